@@ -1,0 +1,88 @@
+// Touch and key events. Touch listeners are one-by-one and ordered by the scene graph: the listener of the
+// node drawn on top is asked first. A listener that claims a touch (began returns true) gets its moves and
+// its end; a swallowing claimer stops the touch from reaching lower listeners. Pausing a node's listeners
+// (not its children's) drops every event for them until resumed. No touch is dispatched while a scene
+// transition runs.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;       // canvas coordinates
+    Vec2 previous;       // canvas coordinates of the previous event of this touch
+    Vec2 start;          // canvas coordinates where it began
+    Vec2 locationInView; // window pixels, origin top-left, y down
+    Vec2 getLocation() const { return location; }
+    Vec2 getPreviousLocation() const { return previous; }
+    Vec2 getStartLocation() const { return start; }
+    Vec2 getLocationInView() const { return locationInView; }
+    Vec2 getDelta() const { return location - previous; }
+};
+
+struct Event {};
+
+enum class KeyCode { Back, Other };
+
+class EventListenerTouchOneByOne {
+public:
+    static std::shared_ptr<EventListenerTouchOneByOne> create() {
+        return std::make_shared<EventListenerTouchOneByOne>();
+    }
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+    void setSwallowTouches(bool s) { swallow = s; }
+    bool swallow = false;
+    // Filled in by the dispatcher.
+    Node* node = nullptr;
+    bool removed = false;
+    std::vector<int> claimed;  // touch ids this listener took
+};
+
+class EventListenerKeyboard {
+public:
+    static std::shared_ptr<EventListenerKeyboard> create() { return std::make_shared<EventListenerKeyboard>(); }
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+    Node* node = nullptr;
+    bool removed = false;
+};
+
+class EventDispatcher {
+public:
+    void addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerTouchOneByOne> l, Node* node);
+    void addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerKeyboard> l, Node* node);
+    void removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l);
+    void removeEventListenersForTarget(Node* node);
+    // Only this node's listeners, not its children's.
+    void pauseEventListenersForTarget(Node* node);
+    void resumeEventListenersForTarget(Node* node);
+    bool isPaused(const Node* node) const;
+
+    void touchBegan(Touch& t);
+    void touchMoved(Touch& t);
+    void touchEnded(Touch& t);
+    void touchCancelled(Touch& t);
+    void keyPressed(KeyCode k);
+    void keyReleased(KeyCode k);
+    void clear();
+    std::size_t touchListenerCount() const { return touch_.size(); }
+
+private:
+    std::vector<std::shared_ptr<EventListenerTouchOneByOne>> ordered();
+    void deliver(Touch& t, int phase);
+    std::vector<std::shared_ptr<EventListenerTouchOneByOne>> touch_;
+    std::vector<std::shared_ptr<EventListenerKeyboard>> keys_;
+    std::vector<const Node*> paused_;
+};
+
+}  // namespace engine

@@ -1,0 +1,9 @@
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() = default;
+void PhysicsWorld::step(float) {}
+
+}  // namespace engine

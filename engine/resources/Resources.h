@@ -1,0 +1,51 @@
+// Resource lookup: a list of search paths, pictures found by bare file name with their sizes read from the
+// PNG header (no pixels are decoded here; the renderer loads pixels by the full path). A missing or broken
+// picture is logged once by name and gives an invalid texture of size zero.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Texture {
+    std::string name;      // bare file name as the game asked for it
+    std::string fullPath;  // empty when not found
+    int width = 0, height = 0;
+    bool valid = false;
+    Size size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
+};
+
+class Resources {
+public:
+    static Resources& instance();
+    // Appends a directory (a trailing '/' is added when missing).
+    void addSearchPath(const std::string& dir);
+    void setSearchPaths(const std::vector<std::string>& dirs);
+    const std::vector<std::string>& searchPaths() const { return paths_; }
+    // First existing file of that name along the search paths; empty when none.
+    std::string fullPathFor(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
+    // Reads the whole file found by name; false when missing or unreadable.
+    bool readFile(const std::string& name, std::string& out) const;
+    // The app's writable directory (with a trailing '/').
+    void setWritablePath(const std::string& dir);
+    const std::string& writablePath() const { return writable_; }
+    // The picture of that name; never null. Missing pictures are re-tried after the search paths change.
+    const Texture* texture(const std::string& name);
+    // Forgets cached pictures (after new files appear, e.g. an unpacked archive).
+    void clearCache();
+
+private:
+    std::vector<std::string> paths_;
+    std::string writable_;
+    std::map<std::string, std::unique_ptr<Texture>> textures_;
+};
+
+// Reads width and height from a PNG file's header; false when it is not a PNG.
+bool readPngSize(const std::string& path, int& width, int& height);
+
+}  // namespace engine

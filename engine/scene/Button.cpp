@@ -1,0 +1,116 @@
+#include "engine/scene/Button.h"
+
+#include "engine/core/Json.h"
+#include "engine/input/Events.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+    return createNode<Button>(normal, pressed, disabled);
+}
+
+bool Button::init(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+    Sprite::init(normal);
+    loadTextures(normal, pressed, disabled);
+    return true;
+}
+
+void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+    normal_ = normal;
+    pressedPic_ = pressed;
+    disabled_ = disabled;
+    showState();
+}
+
+void Button::loadTextureNormal(const std::string& normal) {
+    normal_ = normal;
+    showState();
+}
+
+void Button::showState() {
+    const std::string* pic = &normal_;
+    if (!enabled_ && !disabled_.empty())
+        pic = &disabled_;
+    else if (pressed_ && !pressedPic_.empty())
+        pic = &pressedPic_;
+    if (*pic != picture_ || !texture_) setTexture(*pic);
+}
+
+void Button::setTouchEnabled(bool on) {
+    touchEnabled_ = on;
+    if (!on && pressed_) {
+        pressed_ = false;
+        showState();
+    }
+}
+
+void Button::setEnabled(bool on) {
+    enabled_ = on;
+    pressed_ = false;
+    showState();
+}
+
+void Button::cancelPress() {
+    cancelled_ = true;
+    if (pressed_) {
+        pressed_ = false;
+        showState();
+    }
+}
+
+bool Button::hit(const Vec2& world) const {
+    Vec2 local = convertToNodeSpace(world);
+    return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local);
+}
+
+void Button::onEnter() {
+    Sprite::onEnter();
+    if (listener_) return;
+    listener_ = EventListenerTouchOneByOne::create();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* t, Event*) {
+        if (!touchEnabled_ || !enabled_ || !isVisibleInTree() || !hit(t->getLocation())) return false;
+        pressed_ = true;
+        cancelled_ = false;
+        showState();
+        return true;
+    };
+    listener_->onTouchMoved = [this](Touch* t, Event*) {
+        if (cancelled_) return;
+        bool inside = hit(t->getLocation());
+        if (inside != pressed_) {
+            pressed_ = inside;
+            showState();
+        }
+    };
+    listener_->onTouchEnded = [this](Touch* t, Event*) {
+        bool fire = !cancelled_ && touchEnabled_ && enabled_ && hit(t->getLocation());
+        pressed_ = false;
+        cancelled_ = false;
+        showState();
+        if (fire && onClick_) {
+            retain();
+            auto cb = onClick_;
+            cb(this);
+            release();
+        }
+    };
+    listener_->onTouchCancelled = [this](Touch*, Event*) {
+        pressed_ = false;
+        showState();
+    };
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void Button::cleanup() {
+    Sprite::cleanup();
+    listener_.reset();
+}
+
+void Button::dumpFields(JsonWriter& w) const {
+    w.key("normal").value(normal_);
+    w.key("pressed").value(pressed_);
+}
+
+}  // namespace engine

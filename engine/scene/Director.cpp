@@ -1,0 +1,178 @@
+#include "engine/scene/Director.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+
+namespace engine {
+
+Director::Director() = default;
+
+Director& Director::instance() {
+    static Director d;
+    return d;
+}
+
+void Director::reset() {
+    if (outgoing_) {
+        outgoing_->onExit();
+        outgoing_->cleanup();
+        outgoing_->release();
+        outgoing_ = nullptr;
+    }
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+        running_->release();
+        running_ = nullptr;
+    }
+    AutoreleasePool::instance().drain();
+    scheduler_ = Scheduler();
+    actions_ = ActionManager();
+    events_.clear();
+    mainThread_.clear();
+    input_.clear();
+    time_ = 0;
+    frame_ = 0;
+    animating_ = true;
+    fadeDuration_ = fadeElapsed_ = 0;
+}
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(768, 1024); }
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(768, 1024); }
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+Vec2 Director::convertToGL(Vec2 p) const { return view_ ? view_->viewToCanvas(p) : p; }
+
+AudioService& Director::audio() {
+    static RecordingAudio fallback;
+    return audio_ ? *audio_ : fallback;
+}
+
+KeyValueStore& Director::store() {
+    static MemoryStore fallback;
+    return store_ ? *store_ : fallback;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (running_) {
+        replaceScene(scene);
+        return;
+    }
+    if (!scene) return;
+    scene->retain();
+    running_ = scene;
+    scene->onEnter();
+}
+
+void Director::finishTransition() {
+    if (!outgoing_) return;
+    Scene* old = outgoing_;
+    outgoing_ = nullptr;
+    old->onExit();
+    old->cleanup();
+    old->autorelease();  // freed at the end of the frame, after any callback still on its stack
+    // the director's own reference moves to the pool
+}
+
+void Director::replaceScene(Scene* scene, float fadeSeconds) {
+    if (!scene) return;
+    if (!running_) {
+        runWithScene(scene);
+        return;
+    }
+    finishTransition();
+    scene->retain();
+    Scene* old = running_;
+    running_ = scene;
+    if (fadeSeconds > 0) {
+        outgoing_ = old;
+        fadeDuration_ = fadeSeconds;
+        fadeElapsed_ = 0;
+        scene->onEnter();
+    } else {
+        old->onExit();
+        old->cleanup();
+        old->autorelease();
+        scene->onEnter();
+    }
+}
+
+float Director::transitionProgress() const {
+    if (!outgoing_ || fadeDuration_ <= 0) return 1;
+    return std::min(1.0f, fadeElapsed_ / fadeDuration_);
+}
+
+void Director::performInMainThread(std::function<void()> f) { mainThread_.push_back(std::move(f)); }
+
+void Director::mainLoop(float dt) {
+    auto calls = std::move(mainThread_);
+    mainThread_.clear();
+    for (auto& f : calls) f();
+    if (!animating_) {
+        input_.clear();
+        AutoreleasePool::instance().drain();
+        return;
+    }
+    ++frame_;
+    time_ += dt;
+    auto input = std::move(input_);
+    input_.clear();
+    for (auto& f : input) f();
+    scheduler_.update(dt);
+    actions_.update(dt);
+    for (Scene* s : {outgoing_, running_})
+        if (s && s->getPhysicsWorld()) s->getPhysicsWorld()->step(dt);
+    if (outgoing_) {
+        fadeElapsed_ += dt;
+        if (fadeElapsed_ + 1e-6f >= fadeDuration_) finishTransition();
+    }
+    if (renderer_) drawScene(*renderer_);
+    AutoreleasePool::instance().drain();
+}
+
+void Director::drawScene(Renderer& r) {
+    r.beginFrame();
+    Size win = getWinSize();
+    Vec2 corners[4] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
+    if (outgoing_ && fadeDuration_ > 0) {
+        float p = fadeElapsed_ / fadeDuration_;
+        Scene* shown = p < 0.5f ? outgoing_ : running_;
+        shown->visit(r, Affine::identity(), true);
+        float a = p < 0.5f ? p * 2 : (1 - p) * 2;
+        r.drawSolid(corners, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255)});
+    } else if (running_) {
+        running_->visit(r, Affine::identity(), true);
+    }
+    r.endFrame();
+}
+
+SceneRegistry& SceneRegistry::instance() {
+    static SceneRegistry r;
+    return r;
+}
+
+void SceneRegistry::add(const std::string& name, std::function<Scene*()> factory) {
+    for (auto& [n, f] : factories_)
+        if (n == name) {
+            f = std::move(factory);
+            return;
+        }
+    factories_.emplace_back(name, std::move(factory));
+}
+
+Scene* SceneRegistry::create(const std::string& name) const {
+    for (auto& [n, f] : factories_)
+        if (n == name) return f();
+    return nullptr;
+}
+
+std::vector<std::string> SceneRegistry::names() const {
+    std::vector<std::string> out;
+    for (auto& [n, f] : factories_) out.push_back(n);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action/Action.h"
+#include "engine/core/Json.h"
+#include "engine/input/Events.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+unsigned long long gArrival = 0;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+    auto& d = Director::instance();
+    d.getActionManager().removeAll(this);
+    d.getScheduler().unscheduleAll(this);
+    d.getEventDispatcher().removeEventListenersForTarget(this);
+    for (Node* c : children_) {
+        c->parent_ = nullptr;
+        c->release();
+    }
+}
+
+Node* Node::create() { return createNode<Node>(); }
+
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
+void Node::setLocalZOrder(int z) { z_ = z; }
+
+void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0); }
+void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : -1); }
+void Node::addChild(Node* child, int z, int tag) {
+    if (!child || child == this) return;
+    if (child->parent_) child->removeFromParentAndCleanup(false);
+    child->retain();
+    child->parent_ = this;
+    child->z_ = z;
+    child->tag_ = tag;
+    child->arrival_ = ++gArrival;
+    children_.push_back(child);
+    if (running_) child->onEnter();
+}
+
+void Node::detachChild(Node* child, bool doCleanup) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    if (child->running_) child->onExit();
+    if (doCleanup) child->cleanup();
+    children_.erase(it);
+    child->parent_ = nullptr;
+    // Let go at the end of the frame, so a node removed inside its own callback outlives the call.
+    child->autorelease();
+}
+
+void Node::removeFromParentAndCleanup(bool doCleanup) {
+    if (parent_) parent_->detachChild(this, doCleanup);
+}
+
+void Node::removeChild(Node* child, bool doCleanup) { detachChild(child, doCleanup); }
+
+void Node::removeChildByTag(int tag, bool doCleanup) {
+    if (Node* c = getChildByTag(tag)) detachChild(c, doCleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool doCleanup) {
+    auto copy = children_;
+    for (Node* c : copy) detachChild(c, doCleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+std::vector<Node*> Node::sortedChildren() const {
+    std::vector<Node*> v = children_;
+    std::stable_sort(v.begin(), v.end(), [](const Node* a, const Node* b) {
+        return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+    });
+    return v;
+}
+
+Affine Node::getNodeToParentTransform() const {
+    // translate(position) * rotate * scale * translate(-anchor in points)
+    float rad = -rotation_ * 3.14159265358979f / 180.0f;  // clockwise positive
+    float cs = std::cos(rad), sn = std::sin(rad);
+    float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
+    Affine m;
+    m.a = cs * scaleX_;
+    m.b = sn * scaleX_;
+    m.c = -sn * scaleY_;
+    m.d = cs * scaleY_;
+    m.tx = position_.x - (m.a * ax + m.c * ay);
+    m.ty = position_.y - (m.b * ax + m.d * ay);
+    return m;
+}
+
+Affine Node::getNodeToWorldTransform() const {
+    Affine m = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) m = p->getNodeToParentTransform() * m;
+    return m;
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().applyRect({0, 0, contentSize_.width, contentSize_.height});
+}
+
+Rect Node::getWorldBoundingBox() const {
+    return getNodeToWorldTransform().applyRect({0, 0, contentSize_.width, contentSize_.height});
+}
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    Director::instance().getActionManager().add(this, action);
+    return action;
+}
+void Node::stopAllActions() { Director::instance().getActionManager().removeAll(this); }
+void Node::stopAction(Action* a) { Director::instance().getActionManager().remove(a); }
+void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeByTag(this, tag); }
+Action* Node::getActionByTag(int tag) const { return Director::instance().getActionManager().getByTag(this, tag); }
+int Node::getNumberOfRunningActions() const { return Director::instance().getActionManager().count(this); }
+
+void Node::schedule(TimerCallback cb, float interval, int repeat, float delay, const std::string& key) {
+    Director::instance().getScheduler().schedule(this, std::move(cb), interval, repeat, delay, key);
+}
+void Node::unschedule(const std::string& key) { Director::instance().getScheduler().unschedule(this, key); }
+bool Node::isScheduled(const std::string& key) const {
+    return Director::instance().getScheduler().isScheduled(this, key);
+}
+void Node::unscheduleAllCallbacks() {
+    Director::instance().getScheduler().unscheduleAll(this);
+    updateScheduled_ = false;
+}
+void Node::scheduleUpdate() {
+    updateScheduled_ = true;
+    Director::instance().getScheduler().scheduleUpdate(this);
+}
+void Node::unscheduleUpdate() {
+    updateScheduled_ = false;
+    Director::instance().getScheduler().unscheduleUpdate(this);
+}
+
+void Node::onEnter() {
+    running_ = true;
+    auto copy = children_;
+    for (Node* c : copy) c->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    auto copy = children_;
+    for (Node* c : copy) c->onExit();
+}
+
+void Node::cleanup() {
+    auto& d = Director::instance();
+    d.getActionManager().removeAll(this);
+    d.getScheduler().unscheduleAll(this);
+    d.getEventDispatcher().removeEventListenersForTarget(this);
+    updateScheduled_ = false;
+    auto copy = children_;
+    for (Node* c : copy) c->cleanup();
+}
+
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return const_cast<Scene*>(dynamic_cast<const Scene*>(n));
+}
+
+void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
+    if (!visible_ || !parentVisible) return;
+    Affine world = parentToWorld * getNodeToParentTransform();
+    auto kids = sortedChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(r, world, true);
+    draw(r, world);
+    for (; i < kids.size(); ++i) kids[i]->visit(r, world, true);
+}
+
+void Node::collectDrawOrder(std::vector<Node*>& out) {
+    auto kids = sortedChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->collectDrawOrder(out);
+    out.push_back(this);
+    for (; i < kids.size(); ++i) kids[i]->collectDrawOrder(out);
+}
+
+void Node::dump(JsonWriter& w) const {
+    w.beginObject();
+    w.key("type").value(typeName());
+    std::string pic = dumpPicture();
+    w.key("picture");
+    if (pic.empty())
+        w.null();
+    else
+        w.value(pic);
+    w.key("text");
+    if (const std::string* t = dumpText())
+        w.value(*t);
+    else
+        w.null();
+    w.key("pos").beginArray().value(position_.x).value(position_.y).endArray();
+    w.key("anchor").beginArray().value(anchor_.x).value(anchor_.y).endArray();
+    w.key("size").beginArray().value(contentSize_.width).value(contentSize_.height).endArray();
+    w.key("scale").beginArray().value(scaleX_).value(scaleY_).endArray();
+    w.key("rot").value(rotation_);
+    w.key("z").value(z_);
+    w.key("tag").value(tag_);
+    w.key("visible").value(visible_);
+    w.key("opacity").value(static_cast<int>(opacity_));
+    w.key("color").beginArray().value(static_cast<int>(color_.r)).value(static_cast<int>(color_.g))
+        .value(static_cast<int>(color_.b)).endArray();
+    w.key("flip").beginArray().value(flipX_).value(flipY_).endArray();
+    Rect box = getWorldBoundingBox();
+    w.key("box").beginArray().value(box.origin.x).value(box.origin.y).value(box.size.width)
+        .value(box.size.height).endArray();
+    int touchable = dumpTouchable();
+    w.key("touchable");
+    if (touchable < 0)
+        w.null();
+    else
+        w.value(touchable != 0);
+    w.key("actions").value(getNumberOfRunningActions());
+    dumpFields(w);
+    w.key("children").beginArray();
+    for (Node* c : sortedChildren()) c->dump(w);
+    w.endArray();
+    w.endObject();
+}
+
+void Node::dumpFields(JsonWriter&) const {}
+
+}  // namespace engine

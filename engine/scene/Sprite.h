@@ -1,0 +1,37 @@
+// Sprite: a picture found by bare file name. Its content size is the picture's size; changing the picture
+// changes the size. A missing or broken picture gives size zero and draws nothing.
+#pragma once
+#include <string>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+struct Texture;
+
+class Sprite : public Node {
+public:
+    // A sprite of that picture (an empty name: no picture). Never null for a missing file.
+    static Sprite* create(const std::string& picture = "");
+    bool init() override { return init(""); }
+    bool init(const std::string& picture);
+    const char* typeName() const override { return "Sprite"; }
+    void setTexture(const std::string& picture);
+    const std::string& getPicture() const { return picture_; }
+    const Texture* getTexture() const { return texture_; }
+    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    BlendFunc getBlendFunc() const { return blend_; }
+    void draw(Renderer& r, const Affine& nodeToWorld) override;
+    std::string dumpPicture() const override { return picture_; }
+
+protected:
+    std::string picture_;
+    const Texture* texture_ = nullptr;
+    BlendFunc blend_;
+};
+
+// Appends the four vertices of a textured rectangle (w x h in node space) to `out`.
+void appendQuad(QuadVertex out[4], const Affine& nodeToWorld, float w, float h, Color4B color, bool flipX,
+                bool flipY, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+
+}  // namespace engine

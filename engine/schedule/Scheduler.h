@@ -1,0 +1,49 @@
+// Timers bound to nodes: one-shot and repeating calls with an interval, and the per-frame update call.
+// Keyed per node: scheduling a key that is pending replaces it (restarting from now). Calls registered
+// during frame F first count time in frame F + 1, so "after d seconds" is measured from the moment of
+// scheduling. Removal during a call (even of the call itself) is safe.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+    // repeat: extra runs after the first (-1 forever); delay < 0 means one interval.
+    void schedule(Node* target, Callback cb, float interval, int repeat, float delay, const std::string& key);
+    void unschedule(Node* target, const std::string& key);
+    void unscheduleAll(Node* target);
+    bool isScheduled(const Node* target, const std::string& key) const;
+    void scheduleUpdate(Node* target);
+    void unscheduleUpdate(Node* target);
+    // Per-frame calls first, then timers.
+    void update(float dt);
+    std::size_t timerCount() const { return timers_.size(); }
+
+private:
+    struct Timer {
+        Node* target;
+        std::string key;
+        Callback cb;
+        double interval, nextFire, elapsed = 0;
+        int repeat, fired = 0;
+        unsigned long long addedFrame;
+        bool removed = false;
+    };
+    struct Updater {
+        Node* target;
+        unsigned long long addedFrame;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Timer>> timers_;
+    std::vector<Updater> updaters_;
+    bool stepping_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+// The desktop host activity (filled in with archive unpacking, the back key and the outside pages).
+namespace host {}
