@@ -76,7 +76,11 @@ void MoveBy::startWithTarget(Node* t) {
 }
 void MoveBy::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1 ? start_ + delta_ : start_ + delta_ * t);
+    // Moves stack: another action moving the node at the same time adds its own change.
+    Vec2 want = t == 1 ? start_ + delta_ : start_ + delta_ * t;
+    Vec2 cur = target_->getPosition();
+    target_->setPosition(cur == previous_ ? want : cur + (want - previous_));
+    previous_ = want;
 }
 
 void MoveTo::startWithTarget(Node* t) {
@@ -90,13 +94,19 @@ void JumpBy::startWithTarget(Node* t) {
 }
 void JumpBy::update(float t) {
     if (!target_) return;
-    if (t >= 1) {
-        target_->setPosition(start_ + delta_);
+    if (t == 1) {
+        Vec2 want = start_ + delta_;
+        Vec2 cur = target_->getPosition();
+        target_->setPosition(cur == previous_ ? want : cur + (want - previous_));
+        previous_ = want;
         return;
     }
     float frac = std::fmod(t * static_cast<float>(jumps_), 1.0f);
     float y = height_ * 4 * frac * (1 - frac) + delta_.y * t;
-    target_->setPosition(start_ + Vec2(delta_.x * t, y));
+    Vec2 want = start_ + Vec2(delta_.x * t, y);
+    Vec2 cur = target_->getPosition();
+    target_->setPosition(cur == previous_ ? want : cur + (want - previous_));
+    previous_ = want;
 }
 
 void JumpTo::startWithTarget(Node* t) {
@@ -111,7 +121,7 @@ void ScaleTo::startWithTarget(Node* t) {
 }
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1)
+    if (t == 1)  // easings may pass values beyond 1 before the end
         target_->setScale(endX_, endY_);
     else
         target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
@@ -131,7 +141,7 @@ void RotateTo::startWithTarget(Node* t) {
     if (diff_ < -180) diff_ += 360;
 }
 void RotateTo::update(float t) {
-    if (target_) target_->setRotation(t >= 1 ? start_ + diff_ : start_ + diff_ * t);
+    if (target_) target_->setRotation(t == 1 ? start_ + diff_ : start_ + diff_ * t);
 }
 
 void RotateBy::startWithTarget(Node* t) {
@@ -139,7 +149,7 @@ void RotateBy::startWithTarget(Node* t) {
     start_ = t->getRotation();
 }
 void RotateBy::update(float t) {
-    if (target_) target_->setRotation(start_ + by_ * std::min(t, 1.0f) + (t > 1 ? by_ * (t - 1) : 0));
+    if (target_) target_->setRotation(start_ + by_ * t);
 }
 
 void FadeTo::startWithTarget(Node* t) {
