@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/physics/Physics.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -22,6 +23,13 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
     keys_.push_back(std::move(l));
 }
 
+void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerPhysicsContact> l,
+                                                             Node* node) {
+    l->node = node;
+    l->removed = false;
+    contact_.push_back(std::move(l));
+}
+
 void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l) {
     if (!l) return;
     l->removed = true;
@@ -33,8 +41,11 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
         if (l->node == node) l->removed = true;
     for (auto& l : keys_)
         if (l->node == node) l->removed = true;
+    for (auto& l : contact_)
+        if (l->node == node) l->removed = true;
     std::erase_if(touch_, [](auto& l) { return l->removed; });
     std::erase_if(keys_, [](auto& l) { return l->removed; });
+    std::erase_if(contact_, [](auto& l) { return l->removed; });
     std::erase(paused_, node);
 }
 
@@ -128,6 +139,8 @@ void EventDispatcher::keyReleased(KeyCode k) {
 void EventDispatcher::clear() {
     touch_.clear();
     keys_.clear();
+    for (auto& l : contact_) l->removed = true;
+    contact_.clear();
     paused_.clear();
 }
 

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Node;
+class EventListenerPhysicsContact;
 
 struct Touch {
     int id = 0;
@@ -61,6 +62,9 @@ class EventDispatcher {
 public:
     void addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerTouchOneByOne> l, Node* node);
     void addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerKeyboard> l, Node* node);
+    // Physics contact listeners (engine/physics/Physics.h); the physics world asks for them after its step.
+    void addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerPhysicsContact> l, Node* node);
+    const std::vector<std::shared_ptr<EventListenerPhysicsContact>>& contactListeners() const { return contact_; }
     void removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l);
     void removeEventListenersForTarget(Node* node);
     // Only this node's listeners, not its children's.
@@ -82,6 +86,7 @@ private:
     void deliver(Touch& t, int phase);
     std::vector<std::shared_ptr<EventListenerTouchOneByOne>> touch_;
     std::vector<std::shared_ptr<EventListenerKeyboard>> keys_;
+    std::vector<std::shared_ptr<EventListenerPhysicsContact>> contact_;
     std::vector<const Node*> paused_;
 };
 

@@ -18,6 +18,7 @@ unsigned long long gArrival = 0;
 Node::Node() = default;
 
 Node::~Node() {
+    if (physicsBody_) setPhysicsBody(nullptr);
     auto& d = Director::instance();
     d.getActionManager().removeAll(this);
     d.getScheduler().unscheduleAll(this);

@@ -17,6 +17,7 @@ namespace engine {
 
 class Action;
 class JsonWriter;
+class PhysicsBody;
 class Scene;
 struct Touch;
 
@@ -73,7 +74,7 @@ public:
     const std::string& getName() const { return name_; }
     void addChild(Node* child);
     void addChild(Node* child, int z);
-    void addChild(Node* child, int z, int tag);
+    virtual void addChild(Node* child, int z, int tag);
     // Removes from the parent; with cleanup its actions, timers and listeners (and its subtree's) end.
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
@@ -129,6 +130,10 @@ public:
     void unscheduleUpdate();
     virtual void update(float dt) {}
 
+    // --- physics: the node retains its body; null detaches (the body leaves the world at the next step).
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const { return physicsBody_; }
+
     // --- lifecycle
     virtual void onEnter();
     virtual void onExit();
@@ -173,7 +178,9 @@ protected:
     bool updateScheduled_ = false;
 
 private:
+    friend class ClippingNode;  // sets its stencil's parent without making it a child
     void detachChild(Node* child, bool cleanup);
+    PhysicsBody* physicsBody_ = nullptr;
 };
 
 // Makes a node of type T with its init(); null when init fails.

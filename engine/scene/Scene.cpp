@@ -22,7 +22,7 @@ bool Scene::init() {
 }
 
 void Scene::initPhysics() {
-    if (!physics_) physics_ = std::make_unique<PhysicsWorld>();
+    if (!physics_) physics_ = std::make_unique<PhysicsWorld>(this);
 }
 
 bool Layer::init() {

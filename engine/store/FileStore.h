@@ -1,0 +1,33 @@
+// FileStore: the key-value store kept in a file in the writable directory. Loaded when made; flush() writes a
+// temporary file next to it, syncs it to disk and renames it over the old one, so a crash or a failed write
+// never leaves a half-written store. A corrupt or unreadable file reads as empty, is kept aside as
+// "<file>.corrupt" (never overwritten by a later save) and is reported once.
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/store/Store.h"
+
+namespace engine {
+
+class FileStore : public MemoryStore {
+public:
+    // `path`: the full file path (e.g. Resources::instance().writablePath() + "store.txt").
+    explicit FileStore(std::string path);
+    bool flush() override;
+    const std::string& path() const { return path_; }
+    // True when the file existed but could not be read as a store (it was moved aside).
+    bool wasCorrupt() const { return corrupt_; }
+
+    // The file's text form; parse() is false (with a reason) for anything that is not exactly that form.
+    static std::string serialize(const std::map<std::string, int>& ints, const std::map<std::string, bool>& bools);
+    static bool parse(const std::string& text, std::map<std::string, int>& ints, std::map<std::string, bool>& bools,
+                      std::string& error);
+
+private:
+    void load();
+    std::string path_;
+    bool corrupt_ = false;
+};
+
+}  // namespace engine
