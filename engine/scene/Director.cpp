@@ -1,5 +1,7 @@
 #include "engine/scene/Director.h"
 
+#include <mutex>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Physics.h"
@@ -8,6 +10,14 @@
 #include "engine/store/Store.h"
 
 namespace engine {
+
+namespace {
+// performInMainThread may be called from any thread (a host callback from a worker).
+std::mutex& mainThreadMutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
 
 Director::Director() = default;
 
@@ -33,7 +43,10 @@ void Director::reset() {
     scheduler_ = Scheduler();
     actions_ = ActionManager();
     events_.clear();
-    mainThread_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mainThreadMutex());
+        mainThread_.clear();
+    }
     input_.clear();
     time_ = 0;
     frame_ = 0;
@@ -105,11 +118,18 @@ float Director::transitionProgress() const {
     return std::min(1.0f, fadeElapsed_ / fadeDuration_);
 }
 
-void Director::performInMainThread(std::function<void()> f) { mainThread_.push_back(std::move(f)); }
+void Director::performInMainThread(std::function<void()> f) {
+    std::lock_guard<std::mutex> lock(mainThreadMutex());
+    mainThread_.push_back(std::move(f));
+}
 
 void Director::mainLoop(float dt) {
-    auto calls = std::move(mainThread_);
-    mainThread_.clear();
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(mainThreadMutex());
+        calls = std::move(mainThread_);
+        mainThread_.clear();
+    }
     for (auto& f : calls) f();
     if (!animating_) {
         input_.clear();
