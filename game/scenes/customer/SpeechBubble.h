@@ -1,0 +1,27 @@
+// The speech bubble the customer and the tailor talk in: "Chat_1.png" (mirrored for the tailor's side)
+// with a centred bold text of at most 200 units a line in "ARLRDBD.ttf", set off 25 units from the middle
+// towards the bubble's round side. Used by the arrival and the dress-up.
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/scene/Sprite.h"
+
+namespace game {
+
+struct BubbleSpec {
+    const char* text;
+    float textSize;
+    bool mirrored;          // flipped left to right
+    engine::Vec2 anchor;    // of the bubble picture
+    engine::Vec2 position;  // in the parent
+    float textShift;        // the text's x offset from the bubble's middle
+    float lifetime;         // seconds until it removes itself; 0 keeps it
+};
+
+// Makes the bubble with its text and, when the spec says so, the action that removes it. The caller adds
+// it to its parent (actions start when the bubble is in the running scene).
+engine::Sprite* makeSpeechBubble(const BubbleSpec& spec);
+
+// The tag of the text label inside a bubble.
+inline constexpr int kBubbleText = 401;
+
+}  // namespace game
