@@ -8,19 +8,19 @@
 namespace game {
 
 // Sound
-extern int MUSIC;                  // 1 sound on, 0 off
-extern unsigned int VocalSound;    // id of the last random voice cue or looping tool sound
-extern int VocalSoundFlag;         // 1 while a looping tool sound runs
-extern unsigned int ItemSound;     // id of the last chat voice
+extern int MUSIC;                // 1 sound on, 0 off
+extern unsigned int VocalSound;  // id of the last random voice cue or looping tool sound
+extern int VocalSoundFlag;       // 1 while a looping tool sound runs
+extern unsigned int ItemSound;   // id of the last chat voice
 
 // Customer of the current visit
-extern int STORE_FACE;  // 1..6; odd faces are kind B, even kind G
-extern int STORE_BODY;  // 1..3, follows the face
-extern int STORE_SHOES; // 1..3
-extern int STORE_TOP;   // wear picture number of the top she arrives in
-extern int STORE_BTM;   // wear picture number of the bottom
-extern int RGB_TOP;     // palette index 0..11
-extern int RGB_BTM;     // palette index 0..11
+extern int STORE_FACE;   // 1..6; odd faces are kind B, even kind G
+extern int STORE_BODY;   // 1..3, follows the face
+extern int STORE_SHOES;  // 1..3
+extern int STORE_TOP;    // wear picture number of the top she arrives in
+extern int STORE_BTM;    // wear picture number of the bottom
+extern int RGB_TOP;      // palette index 0..11
+extern int RGB_BTM;      // palette index 0..11
 
 // Order in progress
 extern int STORE_WEAR;  // the dress, 1..10 (kind B) or 1..19 (kind G)
@@ -31,7 +31,9 @@ extern int RILL_CLR;    // thread reel 0..7
 extern float SCALE_Y;      // 1.0, 0.75 or 0.65 by device profile
 extern int ONE_TIME_LOAD;  // 1 after launch
 
-inline bool isKindB(int face) { return face % 2 == 1; }
+inline bool isKindB(int face) {
+    return face % 2 == 1;
+}
 
 // Every shared value by name, for the simulator's state and set commands.
 struct SharedValue {

@@ -4,10 +4,16 @@
 
 namespace game {
 
-void AdCall_Jni::BackButtonClicked() { Host::callStatic(kHostActivityClass, "BackButtonClicked", "()V"); }
+void AdCall_Jni::BackButtonClicked() {
+    Host::callStatic(kHostActivityClass, "BackButtonClicked", "()V");
+}
 
-void AdCall_Jni::RateGame() { Host::callStatic(kHostActivityClass, "openRateGame", "()V"); }
+void AdCall_Jni::RateGame() {
+    Host::callStatic(kHostActivityClass, "openRateGame", "()V");
+}
 
-void AdCall_Jni::MoreGame() { Host::callStatic(kHostActivityClass, "OpenMoreGame", "()V"); }
+void AdCall_Jni::MoreGame() {
+    Host::callStatic(kHostActivityClass, "OpenMoreGame", "()V");
+}
 
 }  // namespace game

@@ -4,7 +4,7 @@
 namespace game {
 
 class AdCall_Jni {
-public:
+  public:
     // "BackButtonClicked" "()V": the back key on the title screen.
     static void BackButtonClicked();
     // "openRateGame" "()V": the rating page, after a passed parental gate.

@@ -39,7 +39,9 @@ void Host::removeMethod(const std::string& classPath, const std::string& name) {
     std::erase_if(methods(), [&](const Entry& e) { return e.classPath == classPath && e.name == name; });
 }
 
-void Host::clearMethods() { methods().clear(); }
+void Host::clearMethods() {
+    methods().clear();
+}
 
 bool Host::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
     for (auto& e : methods())

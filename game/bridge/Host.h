@@ -14,21 +14,22 @@ namespace game {
 inline constexpr const char* kHostActivityClass = "org/stitchloft/app/HostActivity";
 
 class Host {
-public:
+  public:
     // A host method: gets the call's string arguments.
     using Method = std::function<void(const std::vector<std::string>& args)>;
     // Makes (or replaces) a static method of the host activity.
-    static void registerMethod(const std::string& classPath, const std::string& name, const std::string& signature,
-                               Method method);
+    static void registerMethod(const std::string& classPath, const std::string& name,
+                               const std::string& signature, Method method);
     // That method is missing from now on.
     static void removeMethod(const std::string& classPath, const std::string& name);
     // Drops every method (tests, a fresh simulator run).
     static void clearMethods();
     // True when the method with that exact name and signature is there.
-    static bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature);
+    static bool hasMethod(const std::string& classPath, const std::string& name,
+                          const std::string& signature);
     // Calls it; false (and nothing happens) when it is missing.
-    static bool callStatic(const std::string& classPath, const std::string& name, const std::string& signature,
-                           const std::vector<std::string>& args = {});
+    static bool callStatic(const std::string& classPath, const std::string& name,
+                           const std::string& signature, const std::vector<std::string>& args = {});
 
     // The game's handler of the unzip-finished entry point (set by the splash screen's code at launch).
     static void setUnzipFinishedHandler(std::function<void()> handler);

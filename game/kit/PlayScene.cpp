@@ -66,7 +66,9 @@ KitSettings kitFormFor(const std::string& sceneClass) {
     return s;
 }
 
-bool PlayScene::init() { return engine::Layer::init(); }
+bool PlayScene::init() {
+    return engine::Layer::init();
+}
 
 // --- skeleton
 
@@ -139,7 +141,9 @@ void PlayScene::addTouchListener() {
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, this);
 }
 
-void PlayScene::pauseTouches() { engine::Director::instance().getEventDispatcher().pauseEventListenersForTarget(this); }
+void PlayScene::pauseTouches() {
+    engine::Director::instance().getEventDispatcher().pauseEventListenersForTarget(this);
+}
 
 void PlayScene::resumeTouches() {
     engine::Director::instance().getEventDispatcher().resumeEventListenersForTarget(this);
@@ -155,17 +159,22 @@ void PlayScene::go(engine::Button* button, const std::string& target, float fade
     if (target.empty() || !replaceWith(target, fade)) button->setTouchEnabled(true);
 }
 
-void PlayScene::goBack(engine::Button* button) { go(button, kit_.backTarget, kit_.fade); }
+void PlayScene::goBack(engine::Button* button) {
+    go(button, kit_.backTarget, kit_.fade);
+}
 
-void PlayScene::goNext(engine::Button* button) { go(button, kit_.nextTarget, kit_.fade); }
+void PlayScene::goNext(engine::Button* button) {
+    go(button, kit_.nextTarget, kit_.fade);
+}
 
 // --- pulse
 
 void PlayScene::SCALE_START(engine::Node* node) {
     node->stopAllActions();
     node->setScale(1, SCALE_Y);
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.9f, SCALE_Y - 0.1f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)})));
+    node->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.9f, SCALE_Y - 0.1f),
+                                  engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)})));
 }
 
 void PlayScene::SCALE_START(int type, engine::Node* node) {
@@ -173,8 +182,8 @@ void PlayScene::SCALE_START(int type, engine::Node* node) {
     node->stopAllActions();
     if (type != 1) return;
     node->setScale(1);
-    node->runAction(engine::RepeatForever::create(
-        engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.9f), engine::ScaleTo::create(0.2f, 1.0f)})));
+    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::ScaleTo::create(0.2f, 0.9f), engine::ScaleTo::create(0.2f, 1.0f)})));
 }
 
 void PlayScene::SCALE_STOP(engine::Node* node) {
@@ -199,7 +208,8 @@ void PlayScene::Point_Move_Start(Vec2 from, Vec2 to) {
 }
 
 void PlayScene::Point_Move_Start(float x1, float y1, float x2, float y2) {
-    Point_Move_Start({x1 * canvasFactors_.x, y1 * canvasFactors_.y}, {x2 * canvasFactors_.x, y2 * canvasFactors_.y});
+    Point_Move_Start({x1 * canvasFactors_.x, y1 * canvasFactors_.y},
+                     {x2 * canvasFactors_.x, y2 * canvasFactors_.y});
 }
 
 void PlayScene::Point_Scale_Start(Vec2 at) {
@@ -252,28 +262,29 @@ void PlayScene::Clean_Part_Method() {
 void PlayScene::Complete_Method() {
     for (CompleteStep step : kit_.complete) {
         switch (step) {
-        case CompleteStep::SlideInNext:
-            if (nextButton_) {
-                nextButton_->runAction(engine::EaseBackOut::create(engine::MoveBy::create(1.0f, {-120, 0})));
-                nextButton_->setTouchEnabled(true);
+            case CompleteStep::SlideInNext:
+                if (nextButton_) {
+                    nextButton_->runAction(
+                        engine::EaseBackOut::create(engine::MoveBy::create(1.0f, {-120, 0})));
+                    nextButton_->setTouchEnabled(true);
+                }
+                break;
+            case CompleteStep::PulseNext:
+                if (nextButton_) SCALE_START(nextButton_);
+                break;
+            case CompleteStep::VoiceCue:
+                Bridge_Mp3::Vocal_Sound();
+                break;
+            case CompleteStep::CentreBurst: {
+                engine::Node* p = makeParticles("Clear_Part.plist");
+                p->setPosition(winSize_.width / 2, winSize_.height / 2);
+                addChild(p, 100);
+                lastCleanParticle_ = p;
+                break;
             }
-            break;
-        case CompleteStep::PulseNext:
-            if (nextButton_) SCALE_START(nextButton_);
-            break;
-        case CompleteStep::VoiceCue:
-            Bridge_Mp3::Vocal_Sound();
-            break;
-        case CompleteStep::CentreBurst: {
-            engine::Node* p = makeParticles("Clear_Part.plist");
-            p->setPosition(winSize_.width / 2, winSize_.height / 2);
-            addChild(p, 100);
-            lastCleanParticle_ = p;
-            break;
-        }
-        case CompleteStep::Sparkle:
-            Clean_Part_Method();
-            break;
+            case CompleteStep::Sparkle:
+                Clean_Part_Method();
+                break;
         }
     }
 }
@@ -292,7 +303,9 @@ void PlayScene::TOUCH_ENABLE() {
 
 // --- sound methods
 
-void PlayScene::Tap_Sound() { playCue("Tap_10.mp3"); }
+void PlayScene::Tap_Sound() {
+    playCue("Tap_10.mp3");
+}
 
 void PlayScene::Vocal_Sound() {
     char buf[32];

@@ -1,6 +1,6 @@
-// The scene kit: what every play scene has in common. A play scene derives from PlayScene (a layer), picks its
-// skeleton and kit forms with a KitSettings value, builds itself in init() in the fixed order below, and gets
-// the shared members, the touch wiring, the go callbacks of Back/Home and Next, and the kit methods.
+// The scene kit: what every play scene has in common. A play scene derives from PlayScene (a layer), picks
+// its skeleton and kit forms with a KitSettings value, builds itself in init() in the fixed order below, and
+// gets the shared members, the touch wiring, the go callbacks of Back/Home and Next, and the kit methods.
 //
 // init() of a scene, in this order (see game/kit/README.md for a whole example):
 //   1. if (!PlayScene::init()) return false;      base (layer) initialisation
@@ -48,24 +48,24 @@ enum class NextKind { None, OffScreen, InPlace };
 // change what the scene's own design says.
 struct KitSettings {
     // --- skeleton
-    std::string background;                  // full-screen picture at (W/2, H/2), z 0; empty: none
-    bool contentLayer = true;                // an empty layer with scale (1, SCALE_Y) at (0, 0)
-    bool contentLayerCentred = false;        // false: anchor (0, 0); true: the layer's default centre anchor
+    std::string background;            // full-screen picture at (W/2, H/2), z 0; empty: none
+    bool contentLayer = true;          // an empty layer with scale (1, SCALE_Y) at (0, 0)
+    bool contentLayerCentred = false;  // false: anchor (0, 0); true: the layer's default centre anchor
     int contentLayerZ = 0;
-    BackKind back = BackKind::Back;          // "BTN_Back.png" or "BTN_Home.png" at (60, backY)
-    float backY = -160;                      // negative: H + backY (H - 160); else the y as given
-    NextKind next = NextKind::OffScreen;     // "BTN_Next.png"
-    std::string backTarget, nextTarget;      // class names the go callbacks lead to (empty: stay)
-    float fade = 0.5f;                       // seconds of the go callbacks' fade
+    BackKind back = BackKind::Back;       // "BTN_Back.png" or "BTN_Home.png" at (60, backY)
+    float backY = -160;                   // negative: H + backY (H - 160); else the y as given
+    NextKind next = NextKind::OffScreen;  // "BTN_Next.png"
+    std::string backTarget, nextTarget;   // class names the go callbacks lead to (empty: stay)
+    float fade = 0.5f;                    // seconds of the go callbacks' fade
 
     // --- hint hand
-    engine::Vec2 hintPark{5000000, 5000000}; // where addHintHand parks it (before canvas factors)
-    bool hintParkTimesFactors = false;       // multiply hintPark by the canvas factors when built
+    engine::Vec2 hintPark{5000000, 5000000};  // where addHintHand parks it (before canvas factors)
+    bool hintParkTimesFactors = false;        // multiply hintPark by the canvas factors when built
     // Point_Scale_Start: false uniform 0.9 then 1; true (0.9, SCALE_Y - 0.1) then (1, SCALE_Y).
     bool hintTapButtonPair = false;
-    bool hintTapPointTimesFactors = false;   // Point_Scale_Start multiplies its point by the canvas factors
-    bool hintRestCanvasFactors = false;      // Point_Hint_Stop rest scale: false uniform 1, true the factors
-    bool hintStopParkTimesFactors = false;   // Point_Hint_Stop parks at (5000000, 5000000) x canvas factors
+    bool hintTapPointTimesFactors = false;  // Point_Scale_Start multiplies its point by the canvas factors
+    bool hintRestCanvasFactors = false;     // Point_Hint_Stop rest scale: false uniform 1, true the factors
+    bool hintStopParkTimesFactors = false;  // Point_Hint_Stop parks at (5000000, 5000000) x canvas factors
 
     // --- Complete_Method
     std::vector<CompleteStep> complete{CompleteStep::PulseNext, CompleteStep::SlideInNext};
@@ -76,12 +76,13 @@ struct KitSettings {
 KitSettings kitFormFor(const std::string& sceneClass);
 
 class PlayScene : public engine::Layer {
-public:
+  public:
     bool init() override;
     const char* typeName() const override { return "Layer"; }
 
-    // --- kit methods: the pulse. Button form: scale (1, SCALE_Y), forever (0.9, SCALE_Y - 0.1) / (1, SCALE_Y)
-    // over 0.2 s each. Type form: 2 = the button form, 1 = uniform 1 then 0.9 / 1, other types only stop.
+    // --- kit methods: the pulse. Button form: scale (1, SCALE_Y), forever (0.9, SCALE_Y - 0.1) / (1,
+    // SCALE_Y) over 0.2 s each. Type form: 2 = the button form, 1 = uniform 1 then 0.9 / 1, other types only
+    // stop.
     void SCALE_START(engine::Node* node);
     void SCALE_START(int type, engine::Node* node);
     // Stop all of the node's actions and restore its rest scale (button form / type 2: (1, SCALE_Y); type 1:
@@ -121,7 +122,7 @@ public:
     // Flag 0 and stop the effect in VocalSound, whatever MUSIC is.
     void Stop_Sound();
 
-protected:
+  protected:
     // --- skeleton builders (call in the order given at the top of this file)
     void beginKit(const KitSettings& settings);
     // Adds the parked hint hand at z 15 to `parent` (null: this layer).
@@ -158,18 +159,18 @@ protected:
     const KitSettings& settings() const { return kit_; }
 
     // --- kit members
-    engine::Size winSize_;                    // window size in canvas units (768 x 1024)
-    engine::Size visibleSize_;                // visible size (768 x 1024 under exact fit)
-    engine::Vec2 canvasFactors_{1, 1};        // (visible width / 768, visible height / 1024)
+    engine::Size winSize_;              // window size in canvas units (768 x 1024)
+    engine::Size visibleSize_;          // visible size (768 x 1024 under exact fit)
+    engine::Vec2 canvasFactors_{1, 1};  // (visible width / 768, visible height / 1024)
     engine::Sprite* background_ = nullptr;
-    engine::Layer* contentLayer_ = nullptr;   // null when the scene has none
-    engine::Button* backButton_ = nullptr;    // Back, or Home in the customer arrival
+    engine::Layer* contentLayer_ = nullptr;  // null when the scene has none
+    engine::Button* backButton_ = nullptr;   // Back, or Home in the customer arrival
     engine::Button* nextButton_ = nullptr;
     engine::Sprite* hintHand_ = nullptr;
     engine::Node* lastButtonParticle_ = nullptr;  // made by BTN_Part
     engine::Node* lastCleanParticle_ = nullptr;   // made by Clean_Part_Method / the centre burst
 
-private:
+  private:
     KitSettings kit_;
     std::vector<engine::Button*> itemButtons_;
 };

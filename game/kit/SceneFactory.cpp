@@ -8,12 +8,15 @@ void registerSceneClass(const std::string& name, std::function<engine::Scene*()>
     engine::SceneRegistry::instance().add(name, std::move(factory));
 }
 
-engine::Scene* makeScene(const std::string& name) { return engine::SceneRegistry::instance().create(name); }
+engine::Scene* makeScene(const std::string& name) {
+    return engine::SceneRegistry::instance().create(name);
+}
 
 bool replaceWith(const std::string& name, float fade) {
     engine::Scene* scene = makeScene(name);
     if (!scene) {
-        engine::logOnce("scene:" + name, "scene class '" + name + "' is not there yet; staying on this screen");
+        engine::logOnce("scene:" + name,
+                        "scene class '" + name + "' is not there yet; staying on this screen");
         return false;
     }
     engine::Director::instance().replaceScene(scene, fade);

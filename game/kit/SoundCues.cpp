@@ -15,7 +15,9 @@ std::string numbered(const char* pattern, int n) {
     std::snprintf(buf, sizeof buf, pattern, n);
     return buf;
 }
-engine::AudioService& audio() { return engine::Director::instance().audio(); }
+engine::AudioService& audio() {
+    return engine::Director::instance().audio();
+}
 }  // namespace
 
 unsigned playCue(const std::string& file, bool loop) {
@@ -23,9 +25,13 @@ unsigned playCue(const std::string& file, bool loop) {
     return audio().playEffect(file, loop, 1.0f, 0.0f, 1.0f);
 }
 
-void Bridge_Mp3::Tap_Method(int n) { playCue(numbered("Tap_%d.mp3", n)); }
+void Bridge_Mp3::Tap_Method(int n) {
+    playCue(numbered("Tap_%d.mp3", n));
+}
 
-void Bridge_Mp3::Effect_Method(int n) { playCue(numbered("Sparkle_S_%d.mp3", n)); }
+void Bridge_Mp3::Effect_Method(int n) {
+    playCue(numbered("Sparkle_S_%d.mp3", n));
+}
 
 void Bridge_Mp3::ITEM_Method(int n) {
     if (MUSIC != 1) return;

@@ -8,7 +8,7 @@
 namespace game {
 
 class Bridge_Mp3 {
-public:
+  public:
     // "Tap_%d.mp3" with n.
     static void Tap_Method(int n);
     // "Sparkle_S_%d.mp3" with n.

@@ -1,0 +1,72 @@
+// The title screen: the animated three-piece title, the pulsing Play button, the sound switch, and the Rate
+// and More buttons that open the parental gate in front of the outside pages. Starts the background music;
+// the back key here goes to the host.
+#pragma once
+#include <vector>
+
+#include "engine/input/Events.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+namespace game {
+
+class HelloWorld : public engine::Layer {
+  public:
+    static engine::Scene* scene();
+    static HelloWorld* create();
+    bool init() override;
+
+    // --- the title animation
+    void Title_Act_Start();
+    void Title_Act_Schedule();
+    void Title_Act_1();
+    void Title_Act_2();
+    void Title_Act_3();
+    // The sound switch.
+    void sound_method();
+
+    // --- the parental gate (ParentalGate.cpp)
+    void CREATE_CHECK(engine::Button* button);
+    void CHECK_Right();
+    void CHECK_Remove();
+
+    // For tests: the gate's code digits (first three of the digit order) and keys.
+    const std::vector<int>& digitOrder() const { return digitOrder_; }
+    const std::vector<engine::Button*>& gateKeys() const { return keys_; }
+    engine::Sprite* gatePanel() const { return panel_; }
+    bool buttonsLive() const { return buttonsLive_; }
+
+  private:
+    void onKeyReleased(engine::KeyCode key, engine::Event* event);
+    void onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void pressBounce(engine::Button* b);
+    void setTitleButtonsTouchable(bool on);
+    void openGate(engine::Button* from, int purpose);
+    void keyPressed(int index);
+    void closeGate();
+    void hopPieceOne();
+
+    engine::Size winSize_;
+    engine::Sprite* background_ = nullptr;
+    engine::Sprite* titleHolder_ = nullptr;
+    engine::Sprite* pieces_[3] = {nullptr, nullptr, nullptr};
+    engine::Vec2 homes_[3];
+    engine::Layer* gateLayer_ = nullptr;
+    engine::Button* playButton_ = nullptr;
+    engine::Button* soundButton_ = nullptr;
+    engine::Button* rateButton_ = nullptr;
+    engine::Button* moreButton_ = nullptr;
+    bool buttonsLive_ = true;
+    int gatePurpose_ = 0;  // 1 rate, 2 more games
+
+    // gate
+    std::vector<int> digitOrder_;
+    std::vector<engine::Vec2> keyPositions_;
+    std::vector<int> keyDigits_;
+    std::vector<engine::Button*> keys_;
+    int progress_ = 0;
+    engine::Sprite* panel_ = nullptr;
+};
+
+}  // namespace game
