@@ -1,0 +1,118 @@
+// The collecting game: the first touch only starts it, catches and misses move the count within its
+// bounds, the twentieth catch completes it, and uncaught objects always meet the floor.
+#include "engine/scene/ProgressBar.h"
+#include "game/scenes/collecting/Play_Level.h"
+#include "tests/game/test_customer_fixture.h"
+
+namespace {
+
+using game::Play_Level;
+
+class CollectingTest : public CustomerSceneTest {
+protected:
+    Play_Level* level = nullptr;
+    void SetUp() override {
+        CustomerSceneTest::SetUp();
+        engine::Scene* s = Play_Level::scene();
+        start(s);
+        level = dynamic_cast<Play_Level*>(s->getChildren().front());
+        ASSERT_NE(level, nullptr);
+        frames(1);
+    }
+    engine::Node* basket() { return findPicture(running(), "Basket.png"); }
+    std::vector<engine::Node*> falling() {
+        std::vector<engine::Node*> all, out;
+        running()->collectDrawOrder(all);
+        for (auto* n : all)
+            if (n->getTag() == Play_Level::kObjectTag) out.push_back(n);
+        return out;
+    }
+    float barPercent() {
+        auto* bar = dynamic_cast<engine::ProgressBar*>(find(running(), [](engine::Node* n) {
+            return std::string(n->typeName()) == "ProgressBar";
+        }));
+        return bar ? bar->getPercent() : -1;
+    }
+    // Plays for `seconds`, holding the basket and keeping it under the lowest falling object when `catching`,
+    // or far off screen otherwise.
+    void play(double seconds, bool catching) {
+        engine::Vec2 at = basket()->getPosition() + engine::Vec2(0, 20);
+        down(at);
+        for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+            float x = -2000;
+            if (catching) {
+                float lowest = 1e9f;
+                x = basket()->getPositionX();
+                for (auto* n : falling())
+                    if (n->getPositionY() < lowest) {
+                        lowest = n->getPositionY();
+                        x = n->getPositionX();
+                    }
+            }
+            move({x, 20});
+            frames(1);
+        }
+        up({0, 20});
+    }
+};
+
+TEST_F(CollectingTest, FirstTouchOnlyStartsTheGameEvenOnTheBasket) {
+    engine::Vec2 b = basket()->getPosition();
+    EXPECT_FALSE(level->started());
+    drag(b + engine::Vec2(0, 20), {100, 20});
+    EXPECT_TRUE(level->started());
+    EXPECT_FLOAT_EQ(basket()->getPositionX(), b.x);  // the first touch did not take hold of it
+    EXPECT_EQ(findText(running(), "Collect the objects into the basket. \n & \n LET'S PLAY"), nullptr);
+    wait(0.8);
+    EXPECT_EQ(falling().size(), 1u);
+}
+
+TEST_F(CollectingTest, MissesAtZeroAreSilentAndUncaughtObjectsMeetTheFloor) {
+    tap({400, 500});
+    effects();
+    play(12, false);
+    frames(6 * 60);
+    EXPECT_EQ(level->count(), 0);
+    for (auto& e : effects()) EXPECT_NE(e, "Tap_9.mp3");
+    // Every object made so far is gone, all by meeting the floor (none was left to reach its move's end
+    // above it: a miss at zero is silent, so count the objects instead).
+    EXPECT_TRUE(falling().empty());
+}
+
+TEST_F(CollectingTest, CatchingTwentyCompletesAndLaterContactsChangeNothing) {
+    tap({400, 500});
+    effects();
+    play(40, true);
+    EXPECT_EQ(level->count(), Play_Level::kGoal);
+    EXPECT_FLOAT_EQ(barPercent(), 100);
+    auto* next = findPicture(running(), "BTN_Next.png");
+    ASSERT_NE(next, nullptr);
+    frames(60);
+    EXPECT_NEAR(next->getPositionX(), 768 - 60, 0.01);
+    EXPECT_EQ(next->dumpTouchable(), 1);
+    // The spawner has stopped; objects still falling go without sound or count.
+    int before = static_cast<int>(falling().size());
+    effects();
+    play(6, false);
+    EXPECT_EQ(level->count(), Play_Level::kGoal);
+    EXPECT_TRUE(falling().empty());
+    EXPECT_LE(before, 7);
+    for (auto& e : effects()) {
+        EXPECT_NE(e, "Tap_7.mp3");
+        EXPECT_NE(e, "Tap_9.mp3");
+    }
+}
+
+TEST_F(CollectingTest, CatchesAndMissesMoveTheCountAndTheBar) {
+    tap({400, 500});
+    play(12, true);
+    int caught = level->count();
+    ASSERT_GT(caught, 3);
+    EXPECT_FLOAT_EQ(barPercent(), caught * 5.0f);
+    play(8, false);
+    EXPECT_LT(level->count(), caught);
+    EXPECT_GE(level->count(), 0);
+    EXPECT_FLOAT_EQ(barPercent(), level->count() * 5.0f);
+}
+
+}  // namespace
