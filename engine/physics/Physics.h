@@ -31,7 +31,7 @@ struct PhysicsMaterial {
 };
 
 class PhysicsBody : public Ref {
-public:
+  public:
     // An edge box of `size` centred on the node's centre plus `offset` (node space), edges `edgeWidth` wide.
     static PhysicsBody* createEdgeBox(const Size& size, const PhysicsMaterial& material = {},
                                       float edgeWidth = 1, const Vec2& offset = {});
@@ -58,7 +58,7 @@ public:
     // top-left); all zero before the first.
     const std::array<Vec2, 4>& worldCorners() const { return corners_; }
 
-private:
+  private:
     friend class Node;
     friend class PhysicsWorld;
     friend class PhysicsContact;
@@ -77,14 +77,14 @@ private:
 };
 
 class PhysicsContact {
-public:
+  public:
     PhysicsBody* getBodyA() const { return a_; }
     PhysicsBody* getBodyB() const { return b_; }
     // The bodies' nodes; null once a node is gone.
     Node* getNodeA() const;
     Node* getNodeB() const;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsBody* a_ = nullptr;
     PhysicsBody* b_ = nullptr;
@@ -93,7 +93,7 @@ private:
 // Registered with EventDispatcher::addEventListenerWithSceneGraphPriority(listener, node); called for the
 // contacts of the world of the node's scene while the node is running and its listeners are not paused.
 class EventListenerPhysicsContact {
-public:
+  public:
     static std::shared_ptr<EventListenerPhysicsContact> create() {
         return std::make_shared<EventListenerPhysicsContact>();
     }
@@ -104,7 +104,7 @@ public:
 };
 
 class PhysicsWorld {
-public:
+  public:
     static constexpr int DEBUGDRAW_NONE = 0;
     static constexpr int DEBUGDRAW_ALL = 0xffff;
     explicit PhysicsWorld(Scene* scene = nullptr);
@@ -122,7 +122,7 @@ public:
     std::size_t bodyCount() const { return bodies_.size(); }
     Scene* getScene() const { return scene_; }
 
-private:
+  private:
     struct Impl;
     void addBody(PhysicsBody* b);
     void removeBody(PhysicsBody* b);

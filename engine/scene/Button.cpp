@@ -3,6 +3,7 @@
 #include "engine/core/Json.h"
 #include "engine/input/Events.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/ScrollView.h"
 
 namespace engine {
 
@@ -16,7 +17,8 @@ bool Button::init(const std::string& normal, const std::string& pressed, const s
     return true;
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
     normal_ = normal;
     pressedPic_ = pressed;
     disabled_ = disabled;
@@ -61,7 +63,11 @@ void Button::cancelPress() {
 
 bool Button::hit(const Vec2& world) const {
     Vec2 local = convertToNodeSpace(world);
-    return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local);
+    if (!Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local)) return false;
+    // Inside a scroll view only the part within its view can be touched; the rest is clipped away.
+    for (const Node* n = parent_; n; n = n->getParent())
+        if (auto* sv = dynamic_cast<const ScrollView*>(n); sv && !sv->isInView(world)) return false;
+    return true;
 }
 
 void Button::onEnter() {

@@ -7,7 +7,7 @@
 namespace engine {
 
 class ClippingNode : public Node {
-public:
+  public:
     static ClippingNode* create(Node* stencil = nullptr);
     bool init() override { return true; }
     bool init(Node* stencil);
@@ -16,7 +16,8 @@ public:
     // Retains the stencil; replaces (and cleans up) the previous one.
     void setStencil(Node* stencil);
     Node* getStencil() const { return stencil_; }
-    // 0-1; pixels with alpha above it make the mask (0: any pixel that is not fully clear).
+    // 0-1. Below 1, the stencil's pixels with alpha above it make the mask (0: any pixel that is not fully
+    // clear); 1 (the default) tests no alpha: every pixel the stencil draws counts.
     void setAlphaThreshold(float t) { threshold_ = t; }
     float getAlphaThreshold() const { return threshold_; }
     void setInverted(bool on) { inverted_ = on; }
@@ -28,7 +29,7 @@ public:
     void visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) override;
     void dumpFields(JsonWriter& w) const override;
 
-private:
+  private:
     Node* stencil_ = nullptr;
     float threshold_ = 1;
     bool inverted_ = false;

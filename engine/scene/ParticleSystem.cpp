@@ -1,11 +1,10 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <pugixml.hpp>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -20,8 +19,12 @@ namespace {
 constexpr int kMaxParticlesCap = 20000;  // a definition asking for more is held to this
 constexpr float kPi = 3.14159265358979f;
 
-float rnd11() { return static_cast<float>(random().fraction() * 2.0 - 1.0); }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float rnd11() {
+    return static_cast<float>(random().fraction() * 2.0 - 1.0);
+}
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 struct PlistValue {
     enum Kind { Number, Bool, Text } kind = Number;
@@ -95,7 +98,7 @@ bool parseParticleDefinition(const std::string& text, ParticleDefinition& d, std
                        num((p + "Blue").c_str(), fallback.b), num((p + "Alpha").c_str(), fallback.a)};
     };
     d.emitterType = num("emitterType", 0) == 1 ? ParticleDefinition::Emitter::Radius
-                                                : ParticleDefinition::Emitter::Gravity;
+                                               : ParticleDefinition::Emitter::Gravity;
     d.duration = num("duration", -1);
     float maxP = num("maxParticles", 0);
     d.maxParticles = static_cast<int>(std::clamp(maxP, 0.0f, static_cast<float>(kMaxParticlesCap)));
@@ -167,7 +170,8 @@ bool ParticleSystem::init(const std::string& file) {
     if (file.empty()) return true;
     std::string text, error;
     if (!Resources::instance().readFile(file, text)) {
-        logOnce("particles:" + file, "particle definition \"" + file + "\" not found; an empty system is used");
+        logOnce("particles:" + file,
+                "particle definition \"" + file + "\" not found; an empty system is used");
         return true;
     }
     ParticleDefinition d;
@@ -182,9 +186,9 @@ bool ParticleSystem::init(const std::string& file) {
     if (!def_.textureFileName.empty())
         texture_ = Resources::instance().texture(def_.textureFileName);
     else if (def_.hasImageData)
-        logOnce("particles-data:" + file,
-                "particle definition \"" + file + "\" has only embedded picture data, which is not read; its "
-                                                  "particles are not drawn");
+        logOnce("particles-data:" + file, "particle definition \"" + file +
+                                              "\" has only embedded picture data, which is not read; its "
+                                              "particles are not drawn");
     resetSystem();
     return true;
 }
@@ -221,8 +225,8 @@ void ParticleSystem::emit(const Affine& nodeToWorld) {
     p.start = positionType_ == PositionType::Free ? nodeToWorld.apply(origin) : origin;
     p.pos = {d.sourcePositionVar.x * rnd11(), d.sourcePositionVar.y * rnd11()};
     auto color = [](const Color4F& c, const Color4F& v) {
-        return Color4F{clamp01(c.r + v.r * rnd11()), clamp01(c.g + v.g * rnd11()), clamp01(c.b + v.b * rnd11()),
-                       clamp01(c.a + v.a * rnd11())};
+        return Color4F{clamp01(c.r + v.r * rnd11()), clamp01(c.g + v.g * rnd11()),
+                       clamp01(c.b + v.b * rnd11()), clamp01(c.a + v.a * rnd11())};
     };
     Color4F start = color(d.startColor, d.startColorVar);
     Color4F end = color(d.endColor, d.endColorVar);
@@ -270,7 +274,8 @@ void ParticleSystem::update(float dt) {
             emit(world);
             emitCounter_ -= rate;
         }
-        if (static_cast<int>(particles_.size()) >= def_.maxParticles) emitCounter_ = std::min(emitCounter_, rate);
+        if (static_cast<int>(particles_.size()) >= def_.maxParticles)
+            emitCounter_ = std::min(emitCounter_, rate);
         elapsed_ += dt;
         if (def_.duration != -1 && def_.duration < elapsed_) stopSystem();
     } else if (active_ && def_.duration != -1) {
@@ -319,8 +324,12 @@ void ParticleSystem::draw(Renderer& r, const Affine& world) {
         float half = p.size / 2;
         float rad = -p.rotation * kPi / 180;
         float cs = std::cos(rad), sn = std::sin(rad);
-        Affine m{world.a * cs + world.c * sn, world.b * cs + world.d * sn, -world.a * sn + world.c * cs,
-                 -world.b * sn + world.d * cs, 0, 0};
+        Affine m{world.a * cs + world.c * sn,
+                 world.b * cs + world.d * sn,
+                 -world.a * sn + world.c * cs,
+                 -world.b * sn + world.d * cs,
+                 0,
+                 0};
         Vec2 o = m.apply({-half, -half});
         m.tx = centre.x + o.x;
         m.ty = centre.y + o.y;

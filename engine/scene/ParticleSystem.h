@@ -42,7 +42,7 @@ struct ParticleDefinition {
 bool parseParticleDefinition(const std::string& text, ParticleDefinition& out, std::string& error);
 
 class ParticleSystem : public Node {
-public:
+  public:
     enum class PositionType { Free, Relative, Grouped };
     // Never null: a missing or broken file gives an empty system.
     static ParticleSystem* create(const std::string& plistFile);
@@ -56,7 +56,8 @@ public:
     bool isLoaded() const { return loaded_; }
     void setAutoRemoveOnFinish(bool on) { def_.autoRemoveOnFinish = on; }
     bool isAutoRemoveOnFinish() const { return def_.autoRemoveOnFinish; }
-    // Free: particles stay where they were emitted in the world when the system moves; Grouped: they move with it.
+    // Free: particles stay where they were emitted in the world when the system moves; Grouped: they move
+    // with it.
     void setPositionType(PositionType t) { positionType_ = t; }
     PositionType getPositionType() const { return positionType_; }
     void setDuration(float d) { def_.duration = d; }
@@ -86,7 +87,7 @@ public:
     void draw(Renderer& r, const Affine& nodeToWorld) override;
     void dumpFields(JsonWriter& w) const override;
 
-private:
+  private:
     void emit(const Affine& nodeToWorld);
     std::string file_;
     ParticleDefinition def_;

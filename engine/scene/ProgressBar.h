@@ -8,7 +8,7 @@
 namespace engine {
 
 class ProgressBar : public Sprite {
-public:
+  public:
     enum class Direction { Left, Right };
     static ProgressBar* create(const std::string& picture = "", float percent = 0);
     bool init(const std::string& picture, float percent);
@@ -24,7 +24,7 @@ public:
     void draw(Renderer& r, const Affine& nodeToWorld) override;
     void dumpFields(JsonWriter& w) const override;
 
-private:
+  private:
     float percent_ = 0;
     Direction direction_ = Direction::Left;
 };

@@ -14,7 +14,7 @@ class EventListenerTouchOneByOne;
 enum class ScrollDirection { None, Vertical, Horizontal, Both };
 
 class ScrollView : public Node {
-public:
+  public:
     static ScrollView* create();
     bool init() override;
     ~ScrollView() override;
@@ -61,6 +61,8 @@ public:
     // How far (canvas units) a touch must move before it becomes a drag.
     static constexpr float kDragThreshold = 10;
     bool isDragging() const { return dragging_; }
+    // True when the canvas point lies inside the view (content outside it is clipped and takes no touch).
+    bool isInView(const Vec2& world) const;
 
     void update(float dt) override;
     void onEnter() override;
@@ -69,15 +71,18 @@ public:
     void dumpFields(JsonWriter& w) const override;
     int dumpTouchable() const override { return touchEnabled_ ? 1 : 0; }
 
-private:
+  private:
     Vec2 minOffset() const;  // the container's lowest position (x most negative, y most negative)
     Vec2 clampToBounds(Vec2 p) const;
     Vec2 percentToPosition(Vec2 percent) const;
     void setInnerPosition(Vec2 p);
-    bool inView(const Vec2& world) const;
     void cancelButtonsUnder(Node* n);
+    void beginTouch(const Vec2& at);
+    void moveTouch(const Vec2& at, const Vec2& delta);
+    void endTouch();
 
     Node* inner_ = nullptr;
+    Node* touchCatcher_ = nullptr;  // drawn above the content, so its listener sees touches before buttons do
     ScrollDirection direction_ = ScrollDirection::Vertical;
     bool touchEnabled_ = true, scrollBar_ = true, bounce_ = true, inertia_ = true;
     // touch
@@ -90,7 +95,8 @@ private:
     float autoTime_ = -1, autoDuration_ = 0;
     bool autoAttenuated_ = false;
     Vec2 autoFrom_, autoTo_;
-    std::shared_ptr<EventListenerTouchOneByOne> listener_;
+    float sinceMove_ = 0;
+    std::shared_ptr<EventListenerTouchOneByOne> listener_, swallower_;
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 namespace engine {
 
 class FileStore : public MemoryStore {
-public:
+  public:
     // `path`: the full file path (e.g. Resources::instance().writablePath() + "store.txt").
     explicit FileStore(std::string path);
     bool flush() override;
@@ -20,11 +20,12 @@ public:
     bool wasCorrupt() const { return corrupt_; }
 
     // The file's text form; parse() is false (with a reason) for anything that is not exactly that form.
-    static std::string serialize(const std::map<std::string, int>& ints, const std::map<std::string, bool>& bools);
-    static bool parse(const std::string& text, std::map<std::string, int>& ints, std::map<std::string, bool>& bools,
-                      std::string& error);
+    static std::string serialize(const std::map<std::string, int>& ints,
+                                 const std::map<std::string, bool>& bools);
+    static bool parse(const std::string& text, std::map<std::string, int>& ints,
+                      std::map<std::string, bool>& bools, std::string& error);
 
-private:
+  private:
     void load();
     std::string path_;
     bool corrupt_ = false;
