@@ -8,7 +8,7 @@ namespace {
 
 using game::Machine_Screen;
 using game::Machine_Set;
-using game::sewing::kStitchTable;
+using game::kStitchTable;
 
 template <class T>
 T* layerOf(engine::Scene* s) {
@@ -35,11 +35,11 @@ protected:
     }
     void sewSegment() {
         const auto& row = kStitchTable[sew->sewingStep() - 1];
-        engine::Vec2 by = (row.accepts & game::sewing::kUp) ? engine::Vec2(0, 80)
-                          : (row.accepts & game::sewing::kLeft) ? engine::Vec2(-80, 0)
-                                                                : engine::Vec2(80, 0);
+        engine::Vec2 by = (row.swipes & game::kSwipeUp)     ? engine::Vec2(0, 80)
+                          : (row.swipes & game::kSwipeLeft) ? engine::Vec2(-80, 0)
+                                                            : engine::Vec2(80, 0);
         stroke(by);
-        wait(row.duration + 0.1);
+        wait(row.seconds + 0.1);
     }
     engine::Node* cloth() { return findPicture(running(), "MSN_Cloth.png"); }
 };

@@ -11,8 +11,6 @@ namespace game {
 
 STITCHLOFT_REGISTER_SCENE(Machine_Screen);
 
-using namespace sewing;
-
 namespace {
 
 engine::Color3B color(const PaletteColor& c) { return {c.r, c.g, c.b}; }
@@ -34,7 +32,7 @@ bool Machine_Screen::init() {
     k.nextTarget = "DressUp";
     beginKit(k);
     const engine::Vec2 f = canvasFactors_;
-    const engine::Vec2 needle{kNeedleX * f.x, kNeedleY * f.y};
+    const engine::Vec2 needle{kNeedlePoint.x * f.x, kNeedlePoint.y * f.y};
 
     // 1. Starting values.
     step_ = 1;
@@ -67,7 +65,7 @@ bool Machine_Screen::init() {
     addReveal("MSN_Line_L1.png", "MSN_Cloth_Line.png", {1, 0})->setColor(thread);
     addReveal("MSN_Line_R1.png", "MSN_Cloth_Line.png", {0, 0})->setColor(thread);
 
-    for (int i = 0; i < kSteps; ++i) {
+    for (int i = 0; i < kStitchSteps; ++i) {
         dots_[i] = engine::Sprite::create("Dot_Hint.png");
         dots_[i]->setPosition(engine::kParked);
         dashedLine_->addChild(dots_[i], 0);
@@ -113,7 +111,7 @@ bool Machine_Screen::init() {
 
 engine::Sprite* Machine_Screen::addReveal(const char* stencilPic, const char* fillPic, engine::Vec2 fillAnchor) {
     const engine::Vec2 f = canvasFactors_;
-    const engine::Vec2 needle{kNeedleX * f.x, kNeedleY * f.y};
+    const engine::Vec2 needle{kNeedlePoint.x * f.x, kNeedlePoint.y * f.y};
     auto* stencil = engine::Sprite::create(stencilPic);
     stencil->setAnchorPoint({0.5f, 1});
     stencil->setPosition(needle);
@@ -135,7 +133,7 @@ engine::Sprite* Machine_Screen::addReveal(const char* stencilPic, const char* fi
 
 void Machine_Screen::showHint(int step) {
     const StitchStep& s = kStitchTable[step - 1];
-    Point_Move_Start(s.hintX1, s.hintY1, s.hintX2, s.hintY2);
+    Point_Move_Start(s.hintFrom.x, s.hintFrom.y, s.hintTo.x, s.hintTo.y);
 }
 
 void Machine_Screen::onTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -160,16 +158,16 @@ void Machine_Screen::update(float) {
     const double T = 0.05 * static_cast<double>(visibleSize_.width);
     const double dx = static_cast<double>(swipeStart_.x) - swipeCurrent_.x;
     const double dy = static_cast<double>(swipeStart_.y) - swipeCurrent_.y;
-    unsigned seen = 0;
+    int seen = 0;
     if (dx > T)
-        seen = kLeft;  // the horizontal test comes first
+        seen = kSwipeLeft;  // the horizontal test comes first
     else if (dx < -T)
-        seen = kRight;
+        seen = kSwipeRight;
     else if (dy < -T)
-        seen = kUp;
+        seen = kSwipeUp;
     if (!seen) return;
     swipe_ = false;  // a stroke in the wrong direction is used up too
-    if (step_ <= kSteps && (kStitchTable[step_ - 1].accepts & seen)) Machine_Start();
+    if (step_ <= kStitchSteps && (kStitchTable[step_ - 1].swipes & seen)) Machine_Start();
 }
 
 void Machine_Screen::Machine_Start() {
@@ -189,8 +187,8 @@ void Machine_Screen::Machine_Start() {
             engine::Sequence::create({engine::MoveBy::create(kShakeTime, kShake), engine::MoveBy::create(kShakeTime, -kShake)})));
     const StitchStep& row = kStitchTable[step_ - 1];
     ++step_;
-    duration_ = row.duration;
-    offset_ = {row.dx, row.dy};
+    duration_ = row.seconds;
+    offset_ = {row.offset.x, row.offset.y};
     const engine::Vec2 by{offset_.x * visibleSize_.width / 768, offset_.y * visibleSize_.height / 1024};
     cloth_->runAction(engine::MoveTo::create(duration_, cloth_->getPosition() + by));
     for (auto* s : stencils_) s->runAction(engine::MoveTo::create(duration_, s->getPosition() + by));
@@ -208,7 +206,7 @@ void Machine_Screen::Machine_Stop(float) {
     sparkle_->setVisible(false);
     playCue("Tap_5.mp3");
     dots_[step_ - 2]->setColor(kSewnDot);
-    if (step_ <= kSteps)
+    if (step_ <= kStitchSteps)
         showHint(step_);
     else
         Complete_Method();

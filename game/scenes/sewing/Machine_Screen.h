@@ -41,7 +41,7 @@ private:
     std::vector<engine::Color3B> palette_, threadPalette_;
     engine::Sprite* cloth_ = nullptr;
     engine::Sprite* dashedLine_ = nullptr;
-    std::array<engine::Sprite*, sewing::kSteps> dots_{};
+    std::array<engine::Sprite*, kStitchSteps> dots_{};
     std::vector<engine::Sprite*> stencils_;
     engine::Sprite* body_ = nullptr;
     std::vector<engine::Sprite*> shaking_;  // machine parts 2, 3 and 5
