@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
+#include "platform/headless/TtfMeasurer.h"
 
 namespace platform {
 
@@ -46,8 +47,12 @@ bool HeadlessPlatform::launch(engine::Application& app) {
     d.setAudio(&audio_);
     d.setStore(&store_);
     d.setRenderer(&renderer_);
+    // Labels measure with the real fonts, as the desktop draws them.
+    static TtfMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
     auto& res = engine::Resources::instance();
-    res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{} : std::vector{opts_.resourceDir});
+    res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
+                                                 : std::vector{opts_.resourceDir});
     res.setWritablePath(opts_.dataDir);
     engine::SurfaceAttributes attrs;
     app.initSurfaceAttributes(attrs);

@@ -1,0 +1,214 @@
+#include "engine/store/FileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kHeader = "stitchloft-store 1";
+
+// Keys are written with '%', spaces and control characters as %XX, so every line splits on spaces.
+std::string escapeKey(const std::string& k) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : k) {
+        if (c == '%' || c <= ' ' || c == 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool unescapeKey(const std::string& s, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out += s[i];
+            continue;
+        }
+        if (i + 2 >= s.size()) return false;
+        auto val = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
+        int hi = val(s[i + 1]), lo = val(s[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string dirOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FileStore::serialize(const std::map<std::string, int>& ints,
+                                 const std::map<std::string, bool>& bools) {
+    std::ostringstream out;
+    out << kHeader << '\n';
+    for (auto& [k, v] : ints) out << "i " << escapeKey(k) << ' ' << v << '\n';
+    for (auto& [k, v] : bools) out << "b " << escapeKey(k) << ' ' << (v ? 1 : 0) << '\n';
+    out << "end " << ints.size() + bools.size() << '\n';
+    return out.str();
+}
+
+bool FileStore::parse(const std::string& text, std::map<std::string, int>& ints,
+                      std::map<std::string, bool>& bools, std::string& error) {
+    std::map<std::string, int> gotInts;
+    std::map<std::string, bool> gotBools;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    bool ended = false;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (ended) return fail("text after the end line");
+        if (lineNo == 1) {
+            if (line != kHeader) return fail("not a store file (no \"" + std::string(kHeader) + "\" header)");
+            continue;
+        }
+        std::istringstream ls(line);
+        std::string kind, key, value, extra;
+        if (!(ls >> kind >> key) || (ls >> value, false) || (ls >> extra)) return fail("malformed entry");
+        if (kind == "end") {
+            char* e = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(key.c_str(), &e, 10);
+            if (*e || errno || !value.empty() || n != gotInts.size() + gotBools.size())
+                return fail("the end line does not match the entries (file cut short?)");
+            ended = true;
+            continue;
+        }
+        if (value.empty()) return fail("entry without a value");
+        std::string k;
+        if (!unescapeKey(key, k)) return fail("bad key");
+        if (gotInts.count(k) || gotBools.count(k)) return fail("key \"" + k + "\" twice");
+        if (kind == "i") {
+            char* e = nullptr;
+            errno = 0;
+            long v = std::strtol(value.c_str(), &e, 10);
+            if (*e || errno || v < INT32_MIN || v > INT32_MAX) return fail("bad integer for \"" + k + "\"");
+            gotInts[k] = static_cast<int>(v);
+        } else if (kind == "b") {
+            if (value != "0" && value != "1") return fail("bad boolean for \"" + k + "\"");
+            gotBools[k] = value == "1";
+        } else {
+            return fail("unknown entry kind");
+        }
+    }
+    if (lineNo == 0) {
+        error = "empty file";
+        return false;
+    }
+    if (!ended) return fail("no end line (file cut short?)");
+    ints = std::move(gotInts);
+    bools = std::move(gotBools);
+    return true;
+}
+
+FileStore::FileStore(std::string path) : path_(std::move(path)) {
+    load();
+}
+
+void FileStore::load() {
+    std::ifstream f(path_, std::ios::binary);
+    if (!f) {
+        if (errno == ENOENT) return;  // first run: no store yet
+    }
+    std::string text, error;
+    if (f) {
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        if (f.bad())
+            error = "read failed";
+        else
+            text = ss.str();
+    } else {
+        error = std::string("cannot open: ") + std::strerror(errno);
+    }
+    if (error.empty() && parse(text, ints_, bools_, error)) return;
+    corrupt_ = true;
+    ints_.clear();
+    bools_.clear();
+    // Keep the bad file for inspection under a name no later save touches.
+    std::string aside = path_ + ".corrupt";
+    for (int i = 1; ::access(aside.c_str(), F_OK) == 0 && i < 1000; ++i)
+        aside = path_ + ".corrupt." + std::to_string(i);
+    std::string where = ::rename(path_.c_str(), aside.c_str()) == 0
+                            ? "kept aside as " + aside
+                            : "could not be moved aside (" + std::string(std::strerror(errno)) + ")";
+    logOnce("store-corrupt:" + path_,
+            "store file " + path_ + " is unreadable (" + error + "); starting empty; the file was " + where);
+}
+
+bool FileStore::flush() {
+    ++saves;
+    std::string data = serialize(ints_, bools_);
+    std::string tmp = path_ + ".tmp";
+    auto failed = [&](const char* what) {
+        std::string why = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        log(LogLevel::Error, "store not saved to " + path_ + ": " + what + " failed (" + why +
+                                 "); the previous file is unchanged");
+        return false;
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return failed("creating the temporary file");
+    if (!writeAll(fd, data)) {
+        ::close(fd);
+        return failed("writing");
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return failed("syncing");
+    }
+    if (::close(fd) != 0) return failed("closing");
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return failed("renaming");
+    // The rename itself reaches the disk with the directory.
+    int dfd = ::open(dirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace engine
