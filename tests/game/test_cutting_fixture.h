@@ -1,0 +1,193 @@
+// The cutting scene driven headless: a fresh director on the virtual clock with recording audio and the built
+// pictures, touches with their own ids, and helpers that put a tool's working point on a point of the cloth.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Random.h"
+#include "engine/input/Events.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/GameState.h"
+#include "game/kit/SceneFactory.h"
+#include "game/scenes/cutting/Cloth_Cutting.h"
+
+class CuttingTest : public ::testing::Test {
+  protected:
+    using Vec2 = engine::Vec2;
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override {
+        auto& d = engine::Director::instance();
+        d.reset();
+        d.setView(std::make_unique<engine::View>("test", engine::Size(768, 1024)));
+        d.getView()->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);
+        d.setAudio(&audio);
+        engine::Resources::instance().setSearchPaths({STITCHLOFT_BINARY_DIR "/resources/"});
+        game::resetGameState();
+        game::SCALE_Y = 1.0f;
+        engine::random().seed_(1);
+    }
+    void TearDown() override {
+        auto& d = engine::Director::instance();
+        d.reset();
+        d.setAudio(nullptr);
+    }
+
+    // Builds the cutting scene for `dress` in `colour` and runs it.
+    void open(int dress, int colour = 3) {
+        game::STORE_WEAR = dress;
+        game::STORE_RGB = colour;
+        engine::Scene* s = game::Cloth_Cutting::scene();
+        engine::Director::instance().runWithScene(s);
+        cut = dynamic_cast<game::Cloth_Cutting*>(s->getChildren().front());
+        ASSERT_NE(cut, nullptr);
+        cloth = static_cast<engine::Sprite*>(picture("CC_Main_Cloth_1.png"));
+        ASSERT_NE(cloth, nullptr);
+        frames(1);
+    }
+    const game::cutting::DressCut& tables() const { return cut->dressTables(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Director::instance().mainLoop(kFrame);
+    }
+    void wait(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }
+
+    // --- touches in canvas coordinates, delivered at once
+    void down(Vec2 p, int id = 1) { touch(p, 0, id); }
+    void move(Vec2 p, int id = 1) { touch(p, 1, id); }
+    void up(Vec2 p, int id = 1) { touch(p, 2, id); }
+    void tap(Vec2 p, int id = 1) {
+        down(p, id);
+        up(p, id);
+    }
+
+    // --- the scene's pictures
+    engine::Node* find(const std::function<bool(engine::Node*)>& pred) const {
+        std::vector<engine::Node*> all;
+        engine::Director::instance().getRunningScene()->collectDrawOrder(all);
+        for (auto* n : all)
+            if (pred(n)) return n;
+        return nullptr;
+    }
+    std::vector<engine::Node*> all(const std::string& pic) const {
+        std::vector<engine::Node*> nodes, out;
+        engine::Director::instance().getRunningScene()->collectDrawOrder(nodes);
+        for (auto* n : nodes)
+            if (n->dumpPicture() == pic) out.push_back(n);
+        return out;
+    }
+    engine::Node* picture(const std::string& pic) const {
+        return find([&](engine::Node* n) { return n->dumpPicture() == pic; });
+    }
+    engine::Node* deskTool(int t) const { return picture("CC_Tool_Desk_" + std::to_string(t) + ".png"); }
+    engine::Node* liftedTool(int t) const {
+        engine::Node* n = picture("CC_Tool_Up_" + std::to_string(t) + ".png");
+        if (!n && t == 5)
+            n = find([](engine::Node* x) { return x->dumpPicture().rfind("CC_Tool_Up_5_", 0) == 0; });
+        return n;
+    }
+    engine::Node* piece(int i) const {
+        return picture("DC_Cloth_Cut_" + std::to_string(game::STORE_WEAR) + "_" + std::to_string(i + 1) +
+                       ".png");
+    }
+    engine::Node* line(int j) const {
+        return picture("DC_Cloth_Line_" + std::to_string(game::STORE_WEAR) + "_" + std::to_string(j + 1) +
+                       ".png");
+    }
+    static Vec2 middle(const engine::Rect& r) {
+        return {r.minX() + r.size.width / 2, r.minY() + r.size.height / 2};
+    }
+    // The middle of a node on screen.
+    static Vec2 onScreen(const engine::Node* n) { return middle(n->getWorldBoundingBox()); }
+
+    // The touch point that puts tool `t`'s working point on cloth point `p`.
+    Vec2 working(int t, Vec2 p) const {
+        static const Vec2 kOffsets[6] = {{}, {-50, 130}, {0, 80}, {-70, 80}, {0, -100}, {0, 120}};
+        return cloth->convertToWorldSpace(p - kOffsets[t]);
+    }
+    static Vec2 vec(game::cutting::CutPoint p) { return {p.x, p.y}; }
+
+    // --- whole tasks
+    // Rubs `moves` moves of tool 1 or 2 over the part of the cloth that counts, in one touch.
+    void rub(int tool, int moves) {
+        const engine::Rect box = cloth->getBoundingBox();
+        down(onScreen(deskTool(tool)));
+        for (int i = 0; i < moves; ++i) move(working(tool, middle(box) + Vec2(static_cast<float>(i % 7), 0)));
+        up(working(tool, middle(box)));
+    }
+    // Sprays, irons and waits for the desk change to end.
+    void sprayAndIron() {
+        rub(1, game::Cloth_Cutting::RUB_MOVES);
+        rub(2, game::Cloth_Cutting::RUB_MOVES);
+        wait(2.05);
+    }
+    // Reaches the first dot with the tool from the desk (3 or 5) and lets go.
+    void firstDot(int tool, Vec2 first) {
+        down(onScreen(deskTool(tool)));
+        move(working(tool, first));
+        up(working(tool, first));
+    }
+    // Picks the tool up from the cloth and traces `points` from `from` until the step ends (the tool is put
+    // down) or `to` is passed; lets go.
+    void trace(int tool, const std::vector<game::cutting::CutPoint>& points, int from, int to) {
+        const int phase = tool * 100 + 1;
+        down(onScreen(liftedTool(tool)));
+        ASSERT_EQ(cut->activeTool(), phase) << "the tool on the cloth was not picked up";
+        for (int i = from; i <= to; ++i) {
+            move(working(tool, vec(points[i])));
+            if (cut->activeTool() != phase) break;
+        }
+        up(working(tool, vec(points[to])));
+    }
+    // Traces the whole outline with the pen.
+    void penTask() {
+        const auto& d = tables();
+        firstDot(3, vec(d.outline[0]));
+        for (int k = 1; k <= d.K; ++k) trace(3, d.outline, d.s[k - 1] + 1, d.s[k]);
+    }
+    void pinTask() {
+        const auto& d = tables();
+        for (const auto& p : d.pinPoints) {
+            down(onScreen(deskTool(4)));
+            move(working(4, vec(p)));
+            up(working(4, vec(p)));
+        }
+    }
+    // Cuts the whole path, waiting out the second after each waste piece.
+    void cutTask() {
+        const auto& d = tables();
+        firstDot(5, vec(d.cut[0]));
+        for (int k = 1; k <= d.K; ++k) {
+            trace(5, d.cut, d.c[k - 1] + 1, d.c[k]);
+            wait(1.05);
+        }
+    }
+
+    engine::RecordingAudio audio;
+    game::Cloth_Cutting* cut = nullptr;
+    engine::Sprite* cloth = nullptr;
+
+  private:
+    void touch(Vec2 p, int phase, int id) {
+        engine::Touch t;
+        t.id = id;
+        t.location = p;
+        t.previous = last_;
+        t.start = phase == 0 ? p : start_;
+        if (phase == 0) start_ = p;
+        last_ = p;
+        auto& ev = engine::Director::instance().getEventDispatcher();
+        if (phase == 0) ev.touchBegan(t);
+        if (phase == 1) ev.touchMoved(t);
+        if (phase == 2) ev.touchEnded(t);
+    }
+    Vec2 last_, start_;
+};
