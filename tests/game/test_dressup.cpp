@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/scene/Button.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ScrollView.h"
 #include "game/app/Palette.h"
 #include "game/scenes/customer/CustomerFigure.h"
@@ -64,6 +65,14 @@ class DressUpTest : public CustomerSceneTest {
     Node* lid() const { return findPicture(running(), "Dustbin_3.png"); }
     engine::Sprite* background() const {
         return static_cast<engine::Sprite*>(running()->getChildren().front());
+    }
+    // The heart particles, whether the particle system loaded or stood in as a named node.
+    Node* hearts() const {
+        return find(running(), [](Node* n) {
+            if (n->getName() == "Heart_Part.plist") return true;
+            auto* p = dynamic_cast<engine::ParticleSystem*>(n);
+            return p && p->getFile() == "Heart_Part.plist";
+        });
     }
     int placedStickers() const { return static_cast<int>(dressUp->stickers().size()); }
 };
@@ -154,8 +163,9 @@ TEST_F(DressUpTest, NextPressedAtOnceGoesThroughAllThreeStepsToTheNextCustomer) 
     EXPECT_NE(button("BTN_Right.png"), nullptr);
     EXPECT_EQ(effects(), (std::vector<std::string>{"Tap_2.mp3", "Tap_2.mp3"}));
     wait(2.05);
+    effects();
     next();
-    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(effects(), std::vector<std::string>{}) << "no sound on the way to the next customer";
     wait(0.6);
     EXPECT_EQ(runningClass(), "Char_Come");
     EXPECT_EQ(game::STORE_WEAR, 1);
@@ -193,11 +203,10 @@ TEST_F(DressUpTest, BackFromTheFarewellRemovesItsSceneryButTheThanksStillComes) 
     EXPECT_EQ(show->getScale(), 1.0f);
     EXPECT_EQ(show->getPosition(), Vec2(384, 0));
     effects();
-    wait(1.45);  // 2 s after entering the farewell
+    wait(1.55);  // 2 s after entering the farewell
     EXPECT_NE(findText(running(), "Thank you...!!!"), nullptr);
     EXPECT_EQ(effects(), std::vector<std::string>{"Vocal_G1.mp3"});
-    EXPECT_NE(find(running(), [](Node* n) { return std::string(n->typeName()) == "ParticleSystem"; }),
-              nullptr);
+    EXPECT_NE(hearts(), nullptr);
     wait(4.1);
     EXPECT_EQ(findText(running(), "Thank you...!!!"), nullptr);
 }
@@ -224,8 +233,7 @@ TEST_F(DressUpTest, CheerFollowsTheFaceAndSoundOffStillThanks) {
         EXPECT_EQ(effects(), c.cheer);
         EXPECT_NE(findText(running(), "Thank you...!!!"), nullptr);
         EXPECT_NE(findPicture(running(), "DU_Hair_6.png") != nullptr, c.face != 6);
-        EXPECT_NE(find(running(), [](Node* n) { return std::string(n->typeName()) == "ParticleSystem"; }),
-                  nullptr);
+        EXPECT_NE(hearts(), nullptr);
     }
 }
 

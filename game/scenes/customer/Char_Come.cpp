@@ -81,9 +81,6 @@ bool Char_Come::init() {
 
     KitSettings kit = kitFormFor("Char_Come");
     kit.background = "Play_BG_7.png";
-    kit.contentLayerZ = 1;
-    kit.back = BackKind::Home;
-    kit.next = NextKind::None;
     kit.backTarget = "HelloWorld";
     beginKit(kit);
 
