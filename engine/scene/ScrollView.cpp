@@ -178,7 +178,7 @@ void ScrollView::beginTouch(const Vec2& at) {
     sinceMove_ = 0;
 }
 
-void ScrollView::moveTouch(const Vec2& at, const Vec2& delta) {
+void ScrollView::moveTouch(const Vec2& at) {
     if (!dragging_) {
         Vec2 d = at - touchStart_;
         float along = movesX(direction_) && movesY(direction_) ? std::sqrt(d.x * d.x + d.y * d.y)
@@ -192,7 +192,7 @@ void ScrollView::moveTouch(const Vec2& at, const Vec2& delta) {
         cancelButtonsUnder(inner_);
     }
     // The drag is in canvas units; the content moves in this node's units.
-    Vec2 a = convertToNodeSpace(at), b = convertToNodeSpace(at - delta);
+    Vec2 a = convertToNodeSpace(at), b = convertToNodeSpace(lastTouch_);
     Vec2 step{movesX(direction_) ? a.x - b.x : 0, movesY(direction_) ? a.y - b.y : 0};
     Vec2 p = inner_->getPosition();
     Vec2 bounded = clampToBounds(p);
@@ -235,7 +235,7 @@ void ScrollView::onEnter() {
         return true;
     };
     listener_->onTouchMoved = [this](Touch* t, Event*) {
-        if (t->id == touchId_ && touching_) moveTouch(t->getLocation(), t->getDelta());
+        if (t->id == touchId_ && touching_) moveTouch(t->getLocation());
     };
     auto finish = [this](Touch* t, Event*) {
         if (t->id != touchId_) return;
@@ -264,7 +264,8 @@ void ScrollView::update(float dt) {
     sinceMove_ += dt;
     if (autoTime_ >= 0) {
         autoTime_ += dt;
-        float f = std::min(1.0f, autoTime_ / autoDuration_);
+        // Within a tenth of a millisecond of the end counts as the end (frame times add up inexactly).
+        float f = autoTime_ >= autoDuration_ - 1e-4f ? 1.0f : autoTime_ / autoDuration_;
         float e = autoAttenuated_ ? 1 - (1 - f) * (1 - f) * (1 - f) : f;
         setInnerPosition(
             {autoFrom_.x + (autoTo_.x - autoFrom_.x) * e, autoFrom_.y + (autoTo_.y - autoFrom_.y) * e});

@@ -78,7 +78,7 @@ class ScrollView : public Node {
     void setInnerPosition(Vec2 p);
     void cancelButtonsUnder(Node* n);
     void beginTouch(const Vec2& at);
-    void moveTouch(const Vec2& at, const Vec2& delta);
+    void moveTouch(const Vec2& at);
     void endTouch();
 
     Node* inner_ = nullptr;
