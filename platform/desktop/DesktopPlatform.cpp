@@ -1,0 +1,550 @@
+#include "platform/desktop/DesktopPlatform.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/TextMeasurer.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/SdlAudio.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "tools/script/HostCommands.h"
+#include "tools/script/ScriptRunner.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float kScriptFrame = 1.0f / 60.0f;
+// The longest time step one frame may take: a longer stall is slowed down, never jumped over.
+constexpr float kMaxFrameSteps = 3;
+
+// During a script: every call is recorded (for the script's audio command) and also played.
+class ScriptAudio : public engine::RecordingAudio {
+  public:
+    explicit ScriptAudio(engine::AudioService& real) : real_(real) {}
+    void playBackgroundMusic(const std::string& f, bool loop) override {
+        RecordingAudio::playBackgroundMusic(f, loop);
+        real_.playBackgroundMusic(f, loop);
+    }
+    void stopBackgroundMusic() override {
+        RecordingAudio::stopBackgroundMusic();
+        real_.stopBackgroundMusic();
+    }
+    void pauseBackgroundMusic() override {
+        RecordingAudio::pauseBackgroundMusic();
+        real_.pauseBackgroundMusic();
+    }
+    void resumeBackgroundMusic() override {
+        RecordingAudio::resumeBackgroundMusic();
+        real_.resumeBackgroundMusic();
+    }
+    void setBackgroundMusicVolume(float v) override {
+        RecordingAudio::setBackgroundMusicVolume(v);
+        real_.setBackgroundMusicVolume(v);
+    }
+    unsigned playEffect(const std::string& f, bool loop, float pitch, float pan, float gain) override {
+        unsigned id = RecordingAudio::playEffect(f, loop, pitch, pan, gain);
+        realIds_[id] = real_.playEffect(f, loop, pitch, pan, gain);
+        return id;
+    }
+    void stopEffect(unsigned id) override {
+        RecordingAudio::stopEffect(id);
+        auto it = realIds_.find(id);
+        if (it != realIds_.end()) real_.stopEffect(it->second);
+    }
+    void pauseAllEffects() override {
+        RecordingAudio::pauseAllEffects();
+        real_.pauseAllEffects();
+    }
+    void resumeAllEffects() override {
+        RecordingAudio::resumeAllEffects();
+        real_.resumeAllEffects();
+    }
+
+  private:
+    engine::AudioService& real_;
+    std::map<unsigned, unsigned> realIds_;
+};
+
+double now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
+}
+
+void collectPictures(engine::Node* n, std::set<const engine::Texture*>& out) {
+    if (!n) return;
+    if (auto* s = dynamic_cast<engine::Sprite*>(n))
+        if (s->getTexture()) out.insert(s->getTexture());
+    for (engine::Node* c : n->getChildren()) collectPictures(c, out);
+}
+
+}  // namespace
+
+DesktopPlatform::DesktopPlatform(DesktopOptions o) : opts_(std::move(o)) {}
+
+DesktopPlatform::~DesktopPlatform() {
+    shutdown();
+}
+
+engine::AudioService& DesktopPlatform::audio() {
+    if (scriptAudio_) return *scriptAudio_;
+    return *sdlAudio_;
+}
+
+bool DesktopPlatform::open(engine::Application& app, std::string& error) {
+    app_ = &app;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also a mouse
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no video system: ") + SDL_GetError();
+        return false;
+    }
+    sdlUp_ = true;
+    engine::SurfaceAttributes attrs;
+    app.initSurfaceAttributes(attrs);
+    auto request = [&](bool exact) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (!exact) return;
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisampling > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisampling);
+    };
+
+    // By default the window is as large as fits the desktop, in the device's shape.
+    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    int ww = opts_.windowWidth, wh = opts_.windowHeight;
+    if (ww <= 0 || wh <= 0) {
+        SDL_Rect usable{0, 0, opts_.deviceWidth, opts_.deviceHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = {0, 0, opts_.deviceWidth, opts_.deviceHeight};
+        const int decorations = 48;  // title bar and frame, which the usable bounds still include
+        Letterbox b =
+            fitDevice(device, {static_cast<float>(usable.w), static_cast<float>(usable.h - decorations)});
+        ww = std::max(1, static_cast<int>(b.width));
+        wh = std::max(1, static_cast<int>(b.height));
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    for (bool exact : {true, false}) {
+        request(exact);
+        window_ =
+            SDL_CreateWindow("Stitch Loft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+        if (window_) gl_ = SDL_GL_CreateContext(window_);
+        if (gl_) {
+            if (!exact)
+                engine::log(engine::LogLevel::Warning,
+                            "display: the requested drawing surface is not available; using the default one");
+            break;
+        }
+        error = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!gl_) return false;
+    SDL_GL_MakeCurrent(window_, gl_);
+    vsync_ = !opts_.scriptFile.empty() ? false : SDL_GL_SetSwapInterval(1) == 0;
+    if (!opts_.scriptFile.empty()) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
+    IMG_Init(IMG_INIT_PNG);
+
+    renderer_ = std::make_unique<GlRenderer>(device, engine::Size(768, 1024));
+    if (!renderer_->init(error)) {
+        error = "the renderer cannot start: " + error;
+        return false;
+    }
+    sdlAudio_ = std::make_unique<SdlAudio>();
+    return true;
+}
+
+void DesktopPlatform::chooseDataDir() {
+    namespace fs = std::filesystem;
+    std::string dir = opts_.dataDir;
+    if (dir.empty()) {
+        // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
+        if (char* p = SDL_GetPrefPath("", "stitchloft")) {
+            dir = p;
+            SDL_free(p);
+        }
+    }
+    std::error_code ec;
+    bool ok = !dir.empty();
+    if (ok) {
+        fs::create_directories(dir, ec);
+        std::string probe = (fs::path(dir) / ".write-test").string();
+        std::ofstream f(probe);
+        ok = f && (f << "ok") && (f.close(), true) && !f.fail();
+        fs::remove(probe, ec);
+    }
+    if (!ok) {
+        std::string tmp = makeTempDir("stitchloft-data-");
+        engine::log(engine::LogLevel::Error, "data directory \"" + dir +
+                                                 "\" is not writable; progress is kept in " + tmp +
+                                                 " for this run only");
+        dir = tmp;
+    }
+    if (dir.back() != '/') dir += '/';
+    dataDir_ = dir;
+}
+
+bool DesktopPlatform::launch() {
+    auto& d = engine::Director::instance();
+    d.reset();
+    engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
+    d.setView(std::make_unique<engine::View>(
+        "Stitch Loft",
+        engine::Size(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight))));
+    chooseDataDir();
+    if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(*sdlAudio_);
+    d.setAudio(&audio());
+    store_ = std::make_unique<engine::MemoryStore>();
+    d.setStore(store_.get());
+    d.setRenderer(renderer_.get());
+    engine::setTextMeasurer(&renderer_->text());
+    auto& res = engine::Resources::instance();
+    res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{opts_.resourceDir});
+    res.setWritablePath(dataDir_);
+    launched_ = true;
+    bool ok = app_->applicationDidFinishLaunching();
+    renderer_->setCanvasSize(d.getWinSize());
+    lastScene_ = d.getRunningScene();
+    return ok;
+}
+
+engine::Vec2 DesktopPlatform::windowToCanvas(engine::Vec2 p) const {
+    int ww = 1, wh = 1;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    Letterbox b = fitDevice(device, {static_cast<float>(ww), static_cast<float>(wh)});
+    engine::Vec2 px = b.toDevice(p, device);
+    auto* view = engine::Director::instance().getView();
+    return view ? view->viewToCanvas(px) : px;
+}
+
+int DesktopPlatform::fingerId(std::int64_t sdlFinger, bool make) {
+    auto it = fingers_.find(sdlFinger);
+    if (it != fingers_.end()) return it->second;
+    if (!make) return -1;
+    int id = 1;  // 0 is the mouse
+    while (touches_.count(id)) ++id;
+    fingers_[sdlFinger] = id;
+    return id;
+}
+
+void DesktopPlatform::touch(int phase, int id, engine::Vec2 windowPoint) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    Letterbox b = fitDevice(device, {static_cast<float>(ww), static_cast<float>(wh)});
+    engine::Vec2 px = b.toDevice(windowPoint, device);
+    auto& d = engine::Director::instance();
+    engine::Vec2 canvas = d.getView() ? d.getView()->viewToCanvas(px) : px;
+    auto it = touches_.find(id);
+    if (phase == 0) {
+        if (it != touches_.end() || !insideDevice(px, device)) return;  // a press in the bars is no touch
+        engine::Touch t;
+        t.id = id;
+        t.start = t.previous = t.location = canvas;
+        t.locationInView = px;
+        it = touches_.emplace(id, t).first;
+    } else {
+        if (it == touches_.end()) return;
+        it->second.previous = it->second.location;
+        it->second.location = canvas;
+        it->second.locationInView = px;
+    }
+    engine::Touch t = it->second;
+    if (phase == 2) touches_.erase(it);
+    d.queueInput([t, phase]() mutable {
+        auto& ev = engine::Director::instance().getEventDispatcher();
+        if (phase == 0)
+            ev.touchBegan(t);
+        else if (phase == 1)
+            ev.touchMoved(t);
+        else
+            ev.touchEnded(t);
+    });
+}
+
+void DesktopPlatform::toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void DesktopPlatform::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    // a touch held while the window goes away never ends on its own
+    for (auto& [id, t] : touches_) {
+        engine::Touch c = t;
+        engine::Director::instance().queueInput(
+            [c]() mutable { engine::Director::instance().getEventDispatcher().touchCancelled(c); });
+    }
+    touches_.clear();
+    fingers_.clear();
+    mouseDown_ = false;
+    if (app_ && launched_) app_->applicationDidEnterBackground();
+    if (store_) store_->flush();
+}
+
+void DesktopPlatform::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (app_ && launched_) app_->applicationWillEnterForeground();
+}
+
+void DesktopPlatform::handle(const SDL_Event& e) {
+    auto winSize = [&] {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_, &w, &h);
+        return engine::Vec2(static_cast<float>(w), static_cast<float>(h));
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            enterBackground();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            enterForeground();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                enterBackground();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                enterForeground();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                engine::Director::instance().queueInput([] {
+                    engine::Director::instance().getEventDispatcher().keyReleased(engine::KeyCode::Back);
+                });
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            touch(0, 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            mouseDown_ = touches_.count(0) > 0;
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            touch(1, 0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
+            touch(2, 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            mouseDown_ = false;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            engine::Vec2 ws = winSize();
+            engine::Vec2 p{e.tfinger.x * ws.x, e.tfinger.y * ws.y};
+            int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2;
+            int id = fingerId(static_cast<std::int64_t>(e.tfinger.fingerId), phase == 0);
+            if (id < 0) break;
+            touch(phase, id, p);
+            if (phase == 2 || (phase == 0 && !touches_.count(id))) fingers_.erase(e.tfinger.fingerId);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void DesktopPlatform::releaseAfterSceneChange() {
+    auto& d = engine::Director::instance();
+    engine::Scene* s = d.getRunningScene();
+    bool tr = d.isTransitioning();
+    bool settled = !tr && (s != lastScene_ || lastTransitioning_);
+    lastScene_ = s;
+    lastTransitioning_ = tr;
+    if (!settled) return;
+    // The frame just drawn showed the new scene alone: keep what it drew and every picture its nodes hold.
+    std::set<const engine::Texture*> keep;
+    collectPictures(s, keep);
+    renderer_->releaseUnused(keep, renderer_->frameNumber());
+}
+
+void DesktopPlatform::present() {
+    int dw = 1, dh = 1, ww = 1, wh = 1;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    Letterbox b = fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)});
+    renderer_->present(dw, dh, b);
+    SDL_GL_SwapWindow(window_);
+}
+
+void DesktopPlatform::frame(float dt, bool show) {
+    auto& d = engine::Director::instance();
+    renderer_->setCanvasSize(d.getWinSize());
+    d.mainLoop(dt);
+    releaseAfterSceneChange();
+    if (show) present();
+}
+
+void DesktopPlatform::reportStats(double seconds) {
+    if (statFrames_ == 0) return;
+    auto s = renderer_->stats();
+    std::fprintf(
+        stderr,
+        "stats: %.1f fps, frame %.2f ms (cpu %.2f ms), %d draw calls, textures %.1f MB (%d pages, %d "
+        "pictures, %d texts)\n",
+        statFrames_ / seconds, 1000 * statFrameTime_ / statFrames_, 1000 * statCpu_ / statFrames_,
+        s.drawCalls, s.textureBytes / (1024.0 * 1024.0), s.pages, s.pictures, s.texts);
+    std::fflush(stderr);
+    statFrames_ = 0;
+    statCpu_ = statFrameTime_ = 0;
+}
+
+int DesktopPlatform::run() {
+    auto& d = engine::Director::instance();
+    double last = now(), statStart = last;
+    while (!quit_) {
+        double frameStart = now();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit_) break;
+        if (background_) {
+            // nothing to show: wait for the window to come back, still running host calls
+            d.mainLoop(0);
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = now();
+            continue;
+        }
+        double interval = std::max(1e-3, d.getAnimationInterval());
+        float dt = static_cast<float>(std::clamp(frameStart - last, 0.0, kMaxFrameSteps * interval));
+        last = frameStart;
+        renderer_->setCanvasSize(d.getWinSize());
+        d.mainLoop(dt);
+        releaseAfterSceneChange();
+        int dw = 1, dh = 1;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+        renderer_->present(dw, dh, fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)}));
+        double cpuEnd = now();
+        SDL_GL_SwapWindow(window_);
+        // Vsync paces us when it works; when the swap came back early, wait out the frame interval.
+        double elapsed = now() - frameStart;
+        if (elapsed < interval - 0.001) SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
+        if (opts_.stats) {
+            ++statFrames_;
+            statCpu_ += cpuEnd - frameStart;
+            statFrameTime_ += now() - frameStart;
+            double t = now();
+            if (t - statStart >= 1.0) {
+                reportStats(t - statStart);
+                statStart = t;
+            }
+        }
+    }
+    shutdown();
+    return 0;
+}
+
+std::string DesktopPlatform::screenshot(const std::string& file) {
+    std::vector<std::uint8_t> px;
+    if (!renderer_->readPixels(px)) return "'screenshot': the framebuffer cannot be read";
+    int w = opts_.deviceWidth, h = opts_.deviceHeight;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return std::string("'screenshot': ") + SDL_GetError();
+    int rc = IMG_SavePNG(s, file.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) return "'screenshot': cannot write '" + file + "': " + IMG_GetError();
+    return "";
+}
+
+int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
+    tools::installSimulatorHost(dataDir_);
+    tools::ScriptRunner::Env env;
+    int virtualFrames = 0;
+    double statStart = now();
+    env.stepFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SDL_Event e;
+            // the window stays alive; input comes only from the script
+            while (SDL_PollEvent(&e))
+                if (e.type == SDL_QUIT) quit_ = true;
+            double t0 = now();
+            frame(kScriptFrame, true);
+            if (opts_.stats) {
+                ++statFrames_;
+                statCpu_ += now() - t0;
+                statFrameTime_ += now() - t0;
+                if (++virtualFrames % 60 == 0) {
+                    reportStats(now() - statStart);
+                    statStart = now();
+                }
+            }
+        }
+    };
+    env.app = app_;
+    env.audio = scriptAudio_.get();
+    tools::ScriptRunner runner(out, env);
+    tools::addHostCommands(runner);
+    runner.addCommand("screenshot", [this](const std::vector<std::string>& w) -> std::string {
+        if (w.size() != 2) return "'screenshot' takes a file name";
+        return screenshot(w[1]);
+    });
+    runner.run(script);
+    tools::uninstallSimulatorHost();
+    shutdown();
+    return 0;
+}
+
+void DesktopPlatform::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    auto& d = engine::Director::instance();
+    if (store_ && !store_->flush())
+        engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
+    if (launched_) {
+        d.reset();
+        d.setAudio(nullptr);
+        d.setStore(nullptr);
+        d.setRenderer(nullptr);
+        engine::setTextMeasurer(nullptr);
+    }
+    renderer_.reset();  // needs the context
+    scriptAudio_.reset();
+    sdlAudio_.reset();
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlUp_) {
+        IMG_Quit();
+        SDL_Quit();
+    }
+    sdlUp_ = false;
+}
+
+}  // namespace platform

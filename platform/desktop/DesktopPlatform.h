@@ -1,0 +1,94 @@
+// The desktop platform: an SDL2 window with a GLES2 context, the device framebuffer shown scaled to fit,
+// SDL_mixer audio, the key-value store in the data directory, and the frame loop. Input: the left mouse
+// button is one finger, touch-screen fingers are fingers (the mouse events SDL makes from them are ignored),
+// Escape and AC Back are the back key, F11 toggles full screen; a minimised or hidden window is the app in
+// the background. The loop paces with vsync where it works, else with the game's frame interval, and clamps
+// a frame's time step so a stall never makes an animation jump. Scripts run on the virtual clock.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Events.h"
+#include "engine/store/Store.h"
+#include "platform/desktop/DesktopOptions.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+class Scene;
+}
+
+namespace platform {
+
+class GlRenderer;
+class SdlAudio;
+
+class DesktopPlatform {
+  public:
+    explicit DesktopPlatform(DesktopOptions o);
+    ~DesktopPlatform();
+    // Opens the window and the GL context with the surface the app asks for; false with a reason.
+    bool open(engine::Application& app, std::string& error);
+    // Makes the view and services, then runs the app's launch.
+    bool launch();
+    // The interactive loop until the window closes; returns the exit status.
+    int run();
+    // Runs a script on the virtual clock (frames of exactly 1/60 s), then returns the exit status.
+    int runScript(std::istream& script, std::ostream& out);
+    // One frame of dt seconds: the game's step and draw, then the window shows it.
+    void frame(float dt, bool present = true);
+    // Writes the device framebuffer as a PNG; "" or an error text.
+    std::string screenshot(const std::string& file);
+    // Saves the store and releases everything (also done by the destructor).
+    void shutdown();
+
+    GlRenderer& renderer() { return *renderer_; }
+    engine::AudioService& audio();
+    engine::KeyValueStore& store() { return *store_; }
+    const std::string& dataDir() const { return dataDir_; }
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+    // Window points to canvas units through the letterbox (for tests of the mapping).
+    engine::Vec2 windowToCanvas(engine::Vec2 windowPoint) const;
+
+  private:
+    void chooseDataDir();
+    void handle(const SDL_Event& e);
+    void touch(int phase, int id, engine::Vec2 windowPoint);
+    int fingerId(std::int64_t sdlFinger, bool make);
+    void toggleFullscreen();
+    void present();
+    void releaseAfterSceneChange();
+    void reportStats(double seconds);
+
+    DesktopOptions opts_;
+    engine::Application* app_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    bool sdlUp_ = false, launched_ = false, quit_ = false, background_ = false, shutDown_ = false;
+    bool vsync_ = false;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<SdlAudio> sdlAudio_;
+    std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them
+    std::unique_ptr<engine::KeyValueStore> store_;
+    std::string dataDir_;
+    bool mouseDown_ = false;
+    std::map<int, engine::Touch> touches_;
+    std::map<std::int64_t, int> fingers_;
+    engine::Scene* lastScene_ = nullptr;
+    bool lastTransitioning_ = false;
+    // stats
+    int statFrames_ = 0;
+    double statCpu_ = 0, statFrameTime_ = 0;
+};
+
+}  // namespace platform

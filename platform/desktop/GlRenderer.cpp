@@ -1,0 +1,715 @@
+#include "platform/desktop/GlRenderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kPad = 2;                   // pixels around each picture on a page, copies of its edge
+constexpr std::size_t kMaxQuads = 16384;  // per draw call (16-bit indices)
+constexpr int kMaxStencils = 8;           // one stencil bit per nesting level
+constexpr std::uint64_t kTextKeepFrames = 300;
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+// Textures hold premultiplied alpha; the vertex colour is a straight tint and opacity.
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+uniform float u_threshold;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    vec4 t = texture2D(u_tex, v_uv);
+    vec4 c = vec4(t.rgb * v_color.rgb, t.a) * v_color.a;
+    if (c.a <= u_threshold) discard;
+    gl_FragColor = c;
+}
+)";
+
+unsigned compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void premultiply(std::uint8_t* p, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i, p += 4) {
+        unsigned a = p[3];
+        if (a == 255) continue;
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((p[k] * a + 127) / 255);
+    }
+}
+
+// Pixels of a picture file, premultiplied; false when it will not decode.
+bool loadImage(const std::string& path, Image& out, std::string& error) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        error = IMG_GetError();
+        return false;
+    }
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) {
+        error = SDL_GetError();
+        return false;
+    }
+    out.width = c->w;
+    out.height = c->h;
+    out.rgba.resize(static_cast<std::size_t>(c->w) * c->h * 4);
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h; ++y)
+        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * c->w * 4],
+                    static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch,
+                    static_cast<std::size_t>(c->w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    premultiply(out.rgba.data(), static_cast<std::size_t>(out.width) * out.height);
+    return true;
+}
+
+// The image with `pad` pixels around it that repeat its edge, so filtering never reaches a neighbour.
+Image padded(const Image& img, int pad) {
+    Image o;
+    o.width = img.width + 2 * pad;
+    o.height = img.height + 2 * pad;
+    o.rgba.resize(static_cast<std::size_t>(o.width) * o.height * 4);
+    for (int y = 0; y < o.height; ++y) {
+        int sy = std::clamp(y - pad, 0, img.height - 1);
+        for (int x = 0; x < o.width; ++x) {
+            int sx = std::clamp(x - pad, 0, img.width - 1);
+            std::memcpy(&o.rgba[(static_cast<std::size_t>(y) * o.width + x) * 4],
+                        &img.rgba[(static_cast<std::size_t>(sy) * img.width + sx) * 4], 4);
+        }
+    }
+    return o;
+}
+
+// Our shader writes premultiplied colour, so a straight-alpha source factor becomes ONE.
+engine::BlendFunc forPremultiplied(engine::BlendFunc b) {
+    if (b.src == GL_SRC_ALPHA) b.src = GL_ONE;
+    return b;
+}
+
+}  // namespace
+
+bool ShelfPacker::insert(int w, int h, int& x, int& y) {
+    if (w > width_ || h > height_) return false;
+    for (auto& s : shelves_)
+        if (h <= s.height && s.used + w <= width_) {
+            x = s.used;
+            y = s.y;
+            s.used += w;
+            return true;
+        }
+    if (top_ + h > height_) return false;
+    shelves_.push_back({top_, h, w});
+    x = 0;
+    y = top_;
+    top_ += h;
+    return true;
+}
+
+struct GlRenderer::Page {
+    unsigned tex = 0;
+    ShelfPacker packer;
+    int live = 0;
+    explicit Page(int size) : packer(size, size) {}
+};
+
+struct GlRenderer::Picture {
+    std::string path;
+    Page* page = nullptr;  // null: a texture of its own (or failed)
+    unsigned ownTex = 0;
+    std::size_t ownBytes = 0;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    std::uint64_t lastUsed = 0;
+    bool failed = false;
+    unsigned texId() const;
+};
+
+struct GlRenderer::TextEntry {
+    unsigned tex = 0;
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+unsigned GlRenderer::Picture::texId() const {
+    return page ? page->tex : ownTex;
+}
+
+GlRenderer::GlRenderer(engine::Size device, engine::Size canvas) : device_(device), canvas_(canvas) {}
+
+GlRenderer::~GlRenderer() {
+    pictures_.clear();
+    for (auto& p : pages_) glDeleteTextures(1, &p->tex);
+    for (auto& [k, t] : texts_) glDeleteTextures(1, &t->tex);
+    if (white_) glDeleteTextures(1, &white_);
+    if (fboColor_) glDeleteTextures(1, &fboColor_);
+    if (fboDepthStencil_) glDeleteRenderbuffers(1, &fboDepthStencil_);
+    if (fboStencil_) glDeleteRenderbuffers(1, &fboStencil_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+unsigned GlRenderer::makeTexture(int w, int h, const void* pixels) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    textureBytes_ += static_cast<std::size_t>(w) * h * 4;
+    return t;
+}
+
+void GlRenderer::freeTexture(unsigned& id, std::size_t bytes) {
+    if (!id) return;
+    glDeleteTextures(1, &id);
+    id = 0;
+    textureBytes_ -= std::min(textureBytes_, bytes);
+}
+
+bool GlRenderer::init(std::string& error) {
+    GLint maxTex = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    if (maxTex <= 0) {
+        error = "no GL context";
+        return false;
+    }
+    pageSize_ = std::min(2048, static_cast<int>(maxTex));
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, 0, "a_pos");
+    glBindAttribLocation(program_, 1, "a_uv");
+    glBindAttribLocation(program_, 2, "a_color");
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error = "shader program does not link";
+        return false;
+    }
+    locScale_ = glGetUniformLocation(program_, "u_scale");
+    locOffset_ = glGetUniformLocation(program_, "u_offset");
+    locThreshold_ = glGetUniformLocation(program_, "u_threshold");
+    locTex_ = glGetUniformLocation(program_, "u_tex");
+
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    std::vector<std::uint16_t> idx(kMaxQuads * 6);
+    for (std::size_t q = 0; q < kMaxQuads; ++q) {
+        auto b = static_cast<std::uint16_t>(q * 4);
+        std::uint16_t six[6] = {b,
+                                static_cast<std::uint16_t>(b + 1),
+                                static_cast<std::uint16_t>(b + 2),
+                                static_cast<std::uint16_t>(b + 2),
+                                static_cast<std::uint16_t>(b + 1),
+                                static_cast<std::uint16_t>(b + 3)};
+        std::copy(six, six + 6, &idx[q * 6]);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
+                 GL_STATIC_DRAW);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white);
+
+    // The device framebuffer: colour texture plus depth and stencil.
+    int w = static_cast<int>(device_.width), h = static_cast<int>(device_.height);
+    fboColor_ = makeTexture(w, h, nullptr);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboColor_, 0);
+    glGenRenderbuffers(1, &fboDepthStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, fboDepthStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, w, h);
+    if (glGetError() == GL_NO_ERROR) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepthStencil_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fboDepthStencil_);
+    } else {
+        glDeleteRenderbuffers(1, &fboDepthStencil_);
+        fboDepthStencil_ = 0;
+        glGenRenderbuffers(1, &fboStencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, fboStencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fboStencil_);
+    }
+    textureBytes_ += static_cast<std::size_t>(w) * h * 4;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the device framebuffer (" + std::to_string(w) + "x" + std::to_string(h) + ") cannot be made";
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return true;
+}
+
+void GlRenderer::beginFrame() {
+    ++frame_;
+    drawCalls_ = 0;
+    batch_.clear();
+    scissors_.clear();
+    stencils_.clear();
+    stencilOverflow_ = 0;
+    dropDraws_ = false;
+    threshold_ = -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, static_cast<int>(device_.width), static_cast<int>(device_.height));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glUseProgram(program_);
+    glUniform2f(locScale_, 2.0f / canvas_.width, 2.0f / canvas_.height);
+    glUniform2f(locOffset_, -1, -1);
+    glUniform1i(locTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    batchTex_ = 0;
+}
+
+GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
+    if (!t || !t->valid || t->fullPath.empty()) return nullptr;
+    auto it = pictures_.find(t);
+    if (it != pictures_.end()) {
+        if (it->second->path == t->fullPath) return it->second->failed ? nullptr : it->second.get();
+        // the file behind the name changed (e.g. an unpacked archive): load it afresh
+        Picture& old = *it->second;
+        if (old.page) --old.page->live;
+        freeTexture(old.ownTex, old.ownBytes);
+        pictures_.erase(it);
+    }
+    auto p = std::make_unique<Picture>();
+    p->path = t->fullPath;
+    Image img;
+    std::string err;
+    if (!loadImage(t->fullPath, img, err)) {
+        engine::logOnce("pixels:" + t->fullPath, "picture \"" + t->name + "\" (" + t->fullPath +
+                                                     ") will not decode (" + err + "); it draws nothing");
+        p->failed = true;
+        pictures_[t] = std::move(p);
+        return nullptr;
+    }
+    upload(*p, img);
+    Picture* raw = p.get();
+    pictures_[t] = std::move(p);
+    return raw;
+}
+
+void GlRenderer::upload(Picture& p, const Image& img) {
+    flush();
+    int w = img.width + 2 * kPad, h = img.height + 2 * kPad;
+    int x = 0, y = 0;
+    Page* page = nullptr;
+    for (auto& pg : pages_)
+        if (pg->packer.insert(w, h, x, y)) {
+            page = pg.get();
+            break;
+        }
+    if (!page && w <= pageSize_ && h <= pageSize_) {
+        auto pg = std::make_unique<Page>(pageSize_);
+        pg->tex = makeTexture(pageSize_, pageSize_, nullptr);
+        pg->packer.insert(w, h, x, y);
+        page = pg.get();
+        pages_.push_back(std::move(pg));
+    }
+    if (page) {
+        Image pad = padded(img, kPad);
+        glBindTexture(GL_TEXTURE_2D, page->tex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pad.rgba.data());
+        ++page->live;
+        p.page = page;
+        float s = static_cast<float>(pageSize_);
+        p.u0 = (x + kPad) / s;
+        p.v0 = (y + kPad) / s;
+        p.u1 = (x + kPad + img.width) / s;
+        p.v1 = (y + kPad + img.height) / s;
+    } else {
+        p.ownTex = makeTexture(img.width, img.height, img.rgba.data());
+        p.ownBytes = static_cast<std::size_t>(img.width) * img.height * 4;
+    }
+}
+
+void GlRenderer::setState(unsigned tex, engine::BlendFunc blend) {
+    if (!batch_.empty() && (tex != batchTex_ || blend != batchBlend_)) flush();
+    batchTex_ = tex;
+    batchBlend_ = blend;
+}
+
+void GlRenderer::push(const GlVertex* v, std::size_t quads) {
+    while (quads > 0) {
+        std::size_t room = kMaxQuads - batch_.size() / 4;
+        if (room == 0) {
+            flush();
+            continue;
+        }
+        std::size_t n = std::min(room, quads);
+        batch_.insert(batch_.end(), v, v + n * 4);
+        v += n * 4;
+        quads -= n;
+    }
+}
+
+void GlRenderer::flush() {
+    if (batch_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, batchTex_);
+    glBlendFunc(batchBlend_.src, batchBlend_.dst);
+    glUniform1f(locThreshold_, threshold_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GlVertex)), batch_.data(),
+                 GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex), reinterpret_cast<void*>(16));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+    batch_.clear();
+}
+
+void GlRenderer::drawQuads(const engine::Texture* texture, const engine::QuadVertex* vertices,
+                           std::size_t count, engine::BlendFunc blend) {
+    if (dropDraws_ || count == 0) return;
+    Picture* p = picture(texture);
+    if (!p) return;
+    p->lastUsed = frame_;
+    setState(p->texId(), forPremultiplied(blend));
+    float du = p->u1 - p->u0, dv = p->v1 - p->v0;
+    GlVertex q[64];
+    std::size_t done = 0;
+    while (done < count * 4) {
+        std::size_t n = std::min<std::size_t>(64, count * 4 - done);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& s = vertices[done + i];
+            q[i] = {s.pos.x,   s.pos.y,   p->u0 + s.uv.x * du, p->v0 + s.uv.y * dv,
+                    s.color.r, s.color.g, s.color.b,           s.color.a};
+        }
+        push(q, n / 4);
+        done += n;
+    }
+}
+
+void GlRenderer::drawText(const engine::TextCommand& t) {
+    if (dropDraws_ || t.text.empty() || t.color.a == 0) return;
+    // Opacity goes through the vertex colour, so a fade re-uses the same rasterised text.
+    std::string key = t.text + '\x1f' + t.fontPath + '\x1f' + std::to_string(t.fontSize) + '\x1f' +
+                      std::to_string(t.bold) + std::to_string(static_cast<int>(t.align)) + '\x1f' +
+                      std::to_string(t.maxLineWidth) + '\x1f' + std::to_string(t.color.r) + ',' +
+                      std::to_string(t.color.g) + ',' + std::to_string(t.color.b) + '\x1f' +
+                      std::to_string(t.outlineColor.r) + ',' + std::to_string(t.outlineColor.g) + ',' +
+                      std::to_string(t.outlineColor.b) + ',' + std::to_string(t.outlineColor.a) + ',' +
+                      std::to_string(t.outlineWidth);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        auto e = std::make_unique<TextEntry>();
+        Image img;
+        if (text_.render(t, img)) {
+            flush();
+            e->tex = makeTexture(img.width, img.height, img.rgba.data());
+            e->width = img.width;
+            e->height = img.height;
+        }
+        it = texts_.emplace(key, std::move(e)).first;
+    }
+    TextEntry& e = *it->second;
+    e.lastUsed = frame_;
+    if (!e.tex) return;
+    float iw = static_cast<float>(e.width), ih = static_cast<float>(e.height);
+    float cw = t.contentSize.width, ch = t.contentSize.height;
+    float x = t.align == engine::TextAlign::Left     ? 0
+              : t.align == engine::TextAlign::Center ? (cw - iw) / 2
+                                                     : cw - iw;
+    float y = ch - ih;  // top of the box
+    const auto& m = t.world;
+    engine::Vec2 p[4] = {m.apply({x, y}), m.apply({x + iw, y}), m.apply({x, y + ih}),
+                         m.apply({x + iw, y + ih})};
+    std::uint8_t a = t.color.a;
+    GlVertex q[4] = {{p[0].x, p[0].y, 0, 1, 255, 255, 255, a},
+                     {p[1].x, p[1].y, 1, 1, 255, 255, 255, a},
+                     {p[2].x, p[2].y, 0, 0, 255, 255, 255, a},
+                     {p[3].x, p[3].y, 1, 0, 255, 255, 255, a}};
+    setState(e.tex, engine::BlendFunc::premultiplied());
+    push(q, 1);
+}
+
+void GlRenderer::drawSolid(const engine::Vec2 c[4], engine::Color4B color) {
+    if (dropDraws_ || color.a == 0) return;
+    GlVertex q[4];
+    for (int i = 0; i < 4; ++i) q[i] = {c[i].x, c[i].y, 0.5f, 0.5f, color.r, color.g, color.b, color.a};
+    setState(white_, engine::BlendFunc::premultiplied());
+    push(q, 1);
+}
+
+void GlRenderer::pushScissor(const engine::Rect& r) {
+    flush();
+    float sx = device_.width / canvas_.width, sy = device_.height / canvas_.height;
+    float x0 = std::floor(r.minX() * sx), y0 = std::floor(r.minY() * sy);
+    float x1 = std::ceil(r.maxX() * sx), y1 = std::ceil(r.maxY() * sy);
+    if (!scissors_.empty()) {
+        const auto& t = scissors_.back();
+        x0 = std::max(x0, t.minX());
+        y0 = std::max(y0, t.minY());
+        x1 = std::min(x1, t.maxX());
+        y1 = std::min(y1, t.maxY());
+    }
+    engine::Rect d(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    scissors_.push_back(d);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<int>(d.minX()), static_cast<int>(d.minY()), static_cast<int>(d.size.width),
+              static_cast<int>(d.size.height));
+}
+
+void GlRenderer::popScissor() {
+    flush();
+    if (scissors_.empty()) return;
+    scissors_.pop_back();
+    if (scissors_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        const auto& d = scissors_.back();
+        glScissor(static_cast<int>(d.minX()), static_cast<int>(d.minY()), static_cast<int>(d.size.width),
+                  static_cast<int>(d.size.height));
+    }
+}
+
+// Each nesting level owns one stencil bit: a mask sets its bit, content passes where every level's bit is
+// set (or clear, for an inverted level).
+void GlRenderer::applyStencilState() {
+    if (stencils_.empty()) {
+        glDisable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        threshold_ = -1;
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    const auto& top = stencils_.back();
+    int k = static_cast<int>(stencils_.size()) - 1;
+    if (!top.content) {
+        glStencilMask(1u << k);
+        glStencilFunc(GL_ALWAYS, 0xFF, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        threshold_ = top.threshold < 1 ? std::max(0.0f, top.threshold) : -1;
+        return;
+    }
+    unsigned ref = 0, mask = 0;
+    for (std::size_t j = 0; j < stencils_.size(); ++j) {
+        mask |= 1u << j;
+        if (!stencils_[j].inverted) ref |= 1u << j;
+    }
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, static_cast<int>(ref), mask);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    threshold_ = -1;
+}
+
+void GlRenderer::beginStencil(float alphaThreshold, bool inverted) {
+    flush();
+    if (stencilOverflow_ > 0 || static_cast<int>(stencils_.size()) >= kMaxStencils) {
+        engine::logOnce("stencil-depth", "clipping nested deeper than 8 levels; the deeper ones do not clip");
+        ++stencilOverflow_;
+        dropDraws_ = true;
+        return;
+    }
+    stencils_.push_back({alphaThreshold, inverted, false});
+    applyStencilState();
+}
+
+void GlRenderer::beginStencilContent() {
+    flush();
+    if (stencilOverflow_ > 0) {
+        dropDraws_ = false;
+        return;
+    }
+    if (stencils_.empty()) return;
+    stencils_.back().content = true;
+    applyStencilState();
+}
+
+void GlRenderer::endStencil() {
+    flush();
+    if (stencilOverflow_ > 0) {
+        --stencilOverflow_;
+        dropDraws_ = false;
+        return;
+    }
+    if (stencils_.empty()) return;
+    int k = static_cast<int>(stencils_.size()) - 1;
+    glStencilMask(1u << k);
+    glDisable(GL_SCISSOR_TEST);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    if (!scissors_.empty()) glEnable(GL_SCISSOR_TEST);
+    stencils_.pop_back();
+    applyStencilState();
+}
+
+void GlRenderer::endFrame() {
+    flush();
+    if (!stencils_.empty() || !scissors_.empty()) {
+        engine::logOnce("clip-balance", "a frame ended with clipping still open");
+        scissors_.clear();
+        stencils_.clear();
+        glDisable(GL_SCISSOR_TEST);
+        applyStencilState();
+    }
+    lastDrawCalls_ = drawCalls_;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second->lastUsed > kTextKeepFrames) {
+            freeTexture(it->second->tex,
+                        static_cast<std::size_t>(it->second->width) * it->second->height * 4);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::present(int dw, int dh, const Letterbox& box) {
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (box.width < 1 || box.height < 1) return;
+    int x = static_cast<int>(std::lround(box.x)), w = static_cast<int>(std::lround(box.width));
+    int h = static_cast<int>(std::lround(box.height));
+    int y = dh - static_cast<int>(std::lround(box.y)) - h;
+    glViewport(x, y, w, h);
+    glUseProgram(program_);
+    glUniform2f(locScale_, 1, 1);
+    glUniform2f(locOffset_, 0, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    // the framebuffer's first row is its bottom
+    GlVertex q[4] = {{-1, -1, 0, 0, 255, 255, 255, 255},
+                     {1, -1, 1, 0, 255, 255, 255, 255},
+                     {-1, 1, 0, 1, 255, 255, 255, 255},
+                     {1, 1, 1, 1, 255, 255, 255, 255}};
+    float saved = threshold_;
+    threshold_ = -1;
+    setState(fboColor_, {GL_ONE, GL_ZERO});
+    push(q, 1);
+    int calls = drawCalls_;
+    flush();
+    drawCalls_ = calls;
+    threshold_ = saved;
+}
+
+bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba) const {
+    int w = static_cast<int>(device_.width), h = static_cast<int>(device_.height);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * row], &raw[(h - 1 - y) * row], row);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+void GlRenderer::releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame) {
+    flush();
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        Picture& p = *it->second;
+        if (p.lastUsed >= sinceFrame || keep.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (p.page) --p.page->live;
+        freeTexture(p.ownTex, p.ownBytes);
+        it = pictures_.erase(it);
+    }
+    std::size_t pageBytes = static_cast<std::size_t>(pageSize_) * pageSize_ * 4;
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if ((*it)->live <= 0) {
+            freeTexture((*it)->tex, pageBytes);
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    batchTex_ = 0;
+}
+
+GlRenderer::Stats GlRenderer::stats() const {
+    Stats s;
+    s.drawCalls = lastDrawCalls_;
+    s.textureBytes = textureBytes_;
+    s.pages = static_cast<int>(pages_.size());
+    s.pictures = static_cast<int>(pictures_.size());
+    s.texts = static_cast<int>(texts_.size());
+    return s;
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+// The GLES2 renderer: draws the scene into the device framebuffer (an offscreen target of the device's size
+// with colour, depth and stencil), then shows it in the window scaled to fit. Pictures are loaded once per
+// file with SDL2_image, premultiplied, and packed into shared atlas pages so sprites of different pictures
+// batch; consecutive quads with the same page, blend and clip state go out in one draw call, in the exact
+// order drawn. Pictures no scene uses are released with releaseUnused(). Needs a current GL context.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/TextRaster.h"
+
+namespace platform {
+
+// Places rectangles on a page in shelves (rows); nothing is ever moved.
+class ShelfPacker {
+  public:
+    ShelfPacker(int width, int height) : width_(width), height_(height) {}
+    // Finds room for w x h; false when the page is full for it.
+    bool insert(int w, int h, int& x, int& y);
+
+  private:
+    struct Shelf {
+        int y, height, used;
+    };
+    int width_, height_, top_ = 0;
+    std::vector<Shelf> shelves_;
+};
+
+class GlRenderer : public engine::Renderer {
+  public:
+    struct Stats {
+        int drawCalls = 0;             // in the last frame
+        std::size_t textureBytes = 0;  // held now (pages, own textures, text, the device framebuffer)
+        int pages = 0, pictures = 0, texts = 0;
+    };
+    // `device`: framebuffer pixels; `canvas`: the design canvas mapped onto it (exact fit).
+    GlRenderer(engine::Size device, engine::Size canvas);
+    ~GlRenderer() override;
+    // Makes the shaders, buffers and the device framebuffer; false with a reason.
+    bool init(std::string& error);
+
+    void beginFrame() override;
+    void drawQuads(const engine::Texture* texture, const engine::QuadVertex* vertices, std::size_t count,
+                   engine::BlendFunc blend) override;
+    void drawText(const engine::TextCommand& text) override;
+    void drawSolid(const engine::Vec2 corners[4], engine::Color4B color) override;
+    void pushScissor(const engine::Rect& canvasRect) override;
+    void popScissor() override;
+    void beginStencil(float alphaThreshold, bool inverted) override;
+    void beginStencilContent() override;
+    void endStencil() override;
+    void endFrame() override;
+
+    // Shows the device framebuffer in the window's default framebuffer (drawable pixels), bars black.
+    void present(int drawableWidth, int drawableHeight, const Letterbox& box);
+    // The device framebuffer's pixels, RGBA, top row first.
+    bool readPixels(std::vector<std::uint8_t>& rgba) const;
+    engine::Size deviceSize() const { return device_; }
+    void setCanvasSize(engine::Size canvas) { canvas_ = canvas; }
+    // Frees pictures not drawn since `sinceFrame` and not in `keep`; a page goes when none of its pictures is
+    // left. Text not drawn for a while is freed at every frame's end.
+    void releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame);
+    std::uint64_t frameNumber() const { return frame_; }
+    Stats stats() const;
+    TextRaster& text() { return text_; }
+    // The page size pictures are packed into (square).
+    int pageSize() const { return pageSize_; }
+
+  private:
+    struct Page;
+    struct Picture;
+    struct TextEntry;
+    struct GlVertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    Picture* picture(const engine::Texture* t);
+    void upload(Picture& p, const Image& img);
+    void setState(unsigned tex, engine::BlendFunc blend);
+    void push(const GlVertex* v, std::size_t quads);
+    void flush();
+    void applyStencilState();
+    unsigned makeTexture(int w, int h, const void* pixels);
+    void freeTexture(unsigned& id, std::size_t bytes);
+
+    engine::Size device_, canvas_;
+    TextRaster text_;
+    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    int locScale_ = -1, locOffset_ = -1, locThreshold_ = -1, locTex_ = -1;
+    unsigned fbo_ = 0, fboColor_ = 0, fboDepthStencil_ = 0, fboStencil_ = 0;
+    int pageSize_ = 2048;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::map<const engine::Texture*, std::unique_ptr<Picture>> pictures_;
+    std::map<std::string, std::unique_ptr<TextEntry>> texts_;
+    std::size_t textureBytes_ = 0;
+    // batch
+    std::vector<GlVertex> batch_;
+    unsigned batchTex_ = 0;
+    engine::BlendFunc batchBlend_;
+    float threshold_ = -1;
+    int drawCalls_ = 0, lastDrawCalls_ = 0;
+    std::uint64_t frame_ = 0;
+    // clip state
+    std::vector<engine::Rect> scissors_;  // device pixels, intersected
+    struct StencilLevel {
+        float threshold;
+        bool inverted, content;
+    };
+    std::vector<StencilLevel> stencils_;
+    bool stencilMaskPhase_ = false;
+    int stencilOverflow_ = 0;
+    bool dropDraws_ = false;  // the mask of a stencil nested too deep is not drawn
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The audio service on SDL_mixer: background music streamed from its file, effects decoded once and cached,
+// 32 mixing channels. Effect ids count up from 1 and are never reused, so stopping a stale id never stops a
+// newer sound. With no audio device, or a file that will not decode, play is silent with one log line.
+#pragma once
+#include <array>
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace platform {
+
+class SdlAudio : public engine::AudioService {
+  public:
+    static constexpr int kChannels = 32;
+    SdlAudio();
+    ~SdlAudio() override;
+    // True when a device is open (false: every call is silent).
+    bool hasDevice() const { return open_; }
+
+    void playBackgroundMusic(const std::string& file, bool loop) override;
+    void stopBackgroundMusic() override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void setBackgroundMusicVolume(float v) override;
+    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(unsigned id) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    std::vector<std::string> loopingEffects() const override;
+
+    // The id now playing on a channel, 0 when none (for tests).
+    unsigned idOnChannel(int channel) const;
+
+  private:
+    Mix_Chunk* chunk(const std::string& file);
+    static void channelDone(int channel);
+    bool open_ = false;
+    Mix_Music* music_ = nullptr;
+    std::string musicFile_;
+    float musicVolume_ = 1;
+    std::map<std::string, Mix_Chunk*> chunks_;  // null: known not to decode
+    // Per channel: the id playing (cleared from the audio thread when it ends), its file, whether it loops.
+    std::array<std::atomic<unsigned>, kChannels> ids_{};
+    std::array<std::string, kChannels> files_;
+    std::array<bool, kChannels> loops_{};
+    unsigned nextId_ = 1;
+};
+
+}  // namespace platform

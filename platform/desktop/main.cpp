@@ -1,0 +1,40 @@
+// stitchloft: the game in a real window. With --script FILE the simulator's script drives it on the
+// virtual clock, with one more command, "screenshot FILE.png".
+#include <fstream>
+#include <iostream>
+
+#include "engine/core/Log.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/GameState.h"
+#include "platform/desktop/DesktopPlatform.h"
+
+int main(int argc, char** argv) {
+    platform::DesktopOptions o;
+    std::string err = platform::parseDesktopOptions(argc, argv, o);
+    if (!err.empty()) {
+        std::cerr << "stitchloft: " << err << "\n" << platform::kDesktopUsage;
+        return 2;
+    }
+    std::ifstream script;
+    if (!o.scriptFile.empty()) {
+        script.open(o.scriptFile);
+        if (!script) {
+            std::cerr << "stitchloft: cannot read script '" << o.scriptFile << "'\n";
+            return 2;
+        }
+        engine::setLogQuiet(true);
+    }
+    game::resetGameState();
+    game::AppDelegate app;
+    platform::DesktopPlatform plat(o);
+    if (!plat.open(app, err)) {
+        std::cerr << "stitchloft: " << err << "\n";
+        return 1;
+    }
+    if (!plat.launch()) {
+        std::cerr << "stitchloft: the game did not start\n";
+        return 1;
+    }
+    if (!o.scriptFile.empty()) return plat.runScript(script, std::cout);
+    return plat.run();
+}
