@@ -1,0 +1,129 @@
+// The file store: what survives a save, and what happens to a bad file or a save that cannot be made.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/store/FileStore.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> gLog;
+void capture(LogLevel, const std::string& m) {
+    gLog.push_back(m);
+}
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("store-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "store.txt").string();
+        gLog.clear();
+        resetLogOnce();
+        setLogSink(&capture);
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        fs::remove_all(dir);
+    }
+    static std::string read(const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    static void write(const std::string& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    fs::path dir;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(StoreTest, SavedValuesComeBackAndNothingIsLeftBehind) {
+    {
+        FileStore s(path);
+        EXPECT_FALSE(s.wasCorrupt());
+        EXPECT_EQ(s.getIntegerForKey("FIRST", 7), 7);
+        s.setIntegerForKey("FIRST", -2147483647 - 1);
+        s.setBoolForKey("odd key %\n", true);
+        s.setBoolForKey("OFF", false);
+        EXPECT_TRUE(s.flush());
+    }
+    FileStore s(path);
+    EXPECT_EQ(s.getIntegerForKey("FIRST"), -2147483647 - 1);
+    EXPECT_TRUE(s.getBoolForKey("odd key %\n"));
+    EXPECT_FALSE(s.getBoolForKey("OFF", true));
+    EXPECT_EQ(s.entries().at("OFF"), "false");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(gLog.empty());
+}
+
+TEST_F(StoreTest, BadFilesReadAsAbsentAreKeptAsideAndReportedOnce) {
+    std::string good = FileStore::serialize({{"A", 1}, {"B", 2}}, {{"C", true}});
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"garbage", std::string("\x89PNG\0\0junk", 10)},
+        {"cut short", good.substr(0, good.size() - 8)},
+        {"no end line", good.substr(0, good.find("end"))},
+        {"bad number", "stitchloft-store 1\ni A 12x\nend 1\n"},
+        {"number too big", "stitchloft-store 1\ni A 99999999999\nend 1\n"},
+        {"bad bool", "stitchloft-store 1\nb A yes\nend 1\n"},
+        {"key twice", "stitchloft-store 1\ni A 1\nb A 1\nend 2\n"},
+        {"count wrong", "stitchloft-store 1\ni A 1\nend 2\n"},
+        {"after end", good + "i Z 1\n"},
+    };
+    for (auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write(path, text);
+        gLog.clear();
+        resetLogOnce();
+        FileStore s(path);
+        EXPECT_TRUE(s.wasCorrupt());
+        EXPECT_TRUE(s.entries().empty());
+        EXPECT_EQ(read(path + ".corrupt"), text);
+        ASSERT_EQ(gLog.size(), 1u);
+        EXPECT_NE(gLog[0].find(path), std::string::npos);
+        // A save afterwards writes a good file and leaves the kept copy alone.
+        s.setIntegerForKey("A", 5);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(read(path + ".corrupt"), text);
+        EXPECT_EQ(FileStore(path).getIntegerForKey("A"), 5);
+    }
+    // A second bad file does not overwrite the first kept copy.
+    write(path, "junk 2");
+    FileStore again(path);
+    EXPECT_EQ(read(path + ".corrupt.1"), "junk 2");
+}
+
+TEST_F(StoreTest, FailedSaveReportsAndKeepsThePreviousFile) {
+    {
+        FileStore s(path);
+        s.setIntegerForKey("A", 1);
+        ASSERT_TRUE(s.flush());
+    }
+    std::string before = read(path);
+    // The temporary file's place is taken by a directory, so the save cannot be written.
+    fs::create_directories(path + ".tmp");
+    FileStore s(path);
+    s.setIntegerForKey("A", 2);
+    gLog.clear();
+    EXPECT_FALSE(s.flush());
+    ASSERT_EQ(gLog.size(), 1u);
+    EXPECT_NE(gLog[0].find("previous file is unchanged"), std::string::npos);
+    EXPECT_EQ(read(path), before);
+    // A store in a directory that does not exist fails the same way, without a crash.
+    FileStore nowhere((dir / "missing" / "store.txt").string());
+    EXPECT_FALSE(nowhere.flush());
+}
