@@ -14,6 +14,8 @@ namespace game {
 
 using engine::Vec2;
 
+STITCHLOFT_REGISTER_SCENE(HelloWorld);
+
 engine::Scene* HelloWorld::scene() {
     return makeLayerScene<HelloWorld>("HelloWorld");
 }

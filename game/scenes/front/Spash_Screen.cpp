@@ -5,9 +5,12 @@
 #include "engine/scene/Director.h"
 #include "game/app/AppSettings.h"
 #include "game/bridge/Host.h"
+#include "game/kit/SceneFactory.h"
 #include "game/scenes/front/HelloWorld.h"
 
 namespace game {
+
+STITCHLOFT_REGISTER_SCENE(Spash_Screen);
 
 Spash_Screen* Spash_Screen::create() {
     Spash_Screen* s = engine::createNode<Spash_Screen>();
