@@ -1,0 +1,118 @@
+"""Drives stitchloft-sim through a pipe: write a command, read its JSON answer."""
+import json
+import subprocess
+
+
+class SimError(RuntimeError):
+    pass
+
+
+class Sim:
+    def __init__(self, exe, seed=1, extra=()):
+        self.proc = subprocess.Popen(
+            [exe, "--seed", str(seed), *extra],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, bufsize=1)
+        self.errors = []
+        self.log = []
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            self.proc.wait(timeout=30)
+        return self.proc.returncode
+
+    def send(self, line):
+        """A command with no answer."""
+        self.log.append(line)
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def ask(self, line, key):
+        """A command whose answer is one JSON object with `key`; error lines before it are kept."""
+        self.send(line)
+        while True:
+            out = self.proc.stdout.readline()
+            if not out:
+                raise SimError("the simulator stopped (exit %s) after %r" % (self.proc.poll(), line))
+            obj = json.loads(out)
+            if key in obj:
+                return obj[key]
+            if "error" in obj:
+                self.errors.append(obj)
+
+    def dump(self):
+        return self.ask("dump", "dump")
+
+    def state(self):
+        return self.ask("state", "state")
+
+    def audio(self):
+        return self.ask("audio", "audio")
+
+    def hostlog(self):
+        return self.ask("hostlog", "host")
+
+    # --- input
+    def frames(self, n):
+        if n > 0:
+            self.send("frames %d" % n)
+
+    def wait(self, seconds):
+        self.frames(int(round(seconds * 60)))
+
+    def tap(self, p):
+        self.send("tap %.2f %.2f" % (p[0], p[1]))
+
+    def down(self, p):
+        self.send("down %.2f %.2f" % (p[0], p[1]))
+
+    def move(self, p):
+        self.send("move %.2f %.2f" % (p[0], p[1]))
+
+    def up(self, p):
+        self.send("up %.2f %.2f" % (p[0], p[1]))
+
+    def drag(self, a, b, seconds=0.5):
+        self.send("drag %.2f %.2f %.2f %.2f %.3f" % (a[0], a[1], b[0], b[1], seconds))
+
+
+# --- reading a dump
+def walk(node, visible=True):
+    """Every node with whether it and its ancestors are visible."""
+    vis = visible and node.get("visible", True)
+    yield node, vis
+    for c in node.get("children", []):
+        yield from walk(c, vis)
+
+
+def centre(node):
+    x, y, w, h = node["box"]
+    return (x + w / 2.0, y + h / 2.0)
+
+
+def on_screen(node):
+    x, y, w, h = node["box"]
+    return w > 0 and h > 0 and x + w > 0 and y + h > 0 and x < 768 and y < 1024
+
+
+def find_all(tree, picture=None, text=None, type_=None, visible_only=True, pred=None):
+    out = []
+    for n, vis in walk(tree["root"] if "root" in tree else tree):
+        if visible_only and not vis:
+            continue
+        if picture is not None and n.get("picture") != picture:
+            continue
+        if text is not None and n.get("text") != text:
+            continue
+        if type_ is not None and n.get("type") != type_:
+            continue
+        if pred is not None and not pred(n):
+            continue
+        out.append(n)
+    return out
+
+
+def find(tree, **kw):
+    nodes = find_all(tree, **kw)
+    return nodes[0] if nodes else None
