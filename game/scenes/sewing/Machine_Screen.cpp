@@ -1,10 +1,9 @@
 #include "game/scenes/sewing/Machine_Screen.h"
 
-#include <cstdio>
-
 #include "engine/action/Action.h"
 #include "game/app/GameState.h"
 #include "game/app/Palette.h"
+#include "game/kit/Names.h"
 #include "game/kit/SoundCues.h"
 
 namespace game {
@@ -12,8 +11,6 @@ namespace game {
 STITCHLOFT_REGISTER_SCENE(Machine_Screen);
 
 namespace {
-
-engine::Color3B color(const PaletteColor& c) { return {c.r, c.g, c.b}; }
 
 constexpr engine::Color3B kSewnDot{0, 255, 0};
 constexpr engine::Vec2 kMachineBodyAt{390, 1140};
@@ -40,7 +37,7 @@ bool Machine_Screen::init() {
     duration_ = 2.0f;
     offset_ = {0, 0};
     // 2. Palettes.
-    for (const auto& c : kPalette) palette_.push_back(color(c));
+    for (const auto& c : kPalette) palette_.push_back(tint(c));
     threadPalette_.assign(palette_.begin(), palette_.begin() + kThreadColors);
     const engine::Color3B thread = threadPalette_[RILL_CLR];
 
@@ -78,9 +75,7 @@ bool Machine_Screen::init() {
     addChild(body_, 3);
     const engine::Vec2 centre{body_->getContentSize().width / 2, body_->getContentSize().height / 2};
     auto part = [&](int n, int z) {
-        char pic[32];
-        std::snprintf(pic, sizeof pic, "MSN_Machine_%d.png", n);
-        auto* s = engine::Sprite::create(pic);
+        auto* s = engine::Sprite::create(numbered("MSN_Machine_%d.png", n));
         s->setPosition(centre);
         body_->addChild(s, z);
         return s;

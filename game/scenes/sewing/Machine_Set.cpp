@@ -1,10 +1,9 @@
 #include "game/scenes/sewing/Machine_Set.h"
 
-#include <cstdio>
-
 #include "engine/action/Action.h"
 #include "game/app/GameState.h"
 #include "game/app/Palette.h"
+#include "game/kit/Names.h"
 #include "game/kit/SoundCues.h"
 
 namespace game {
@@ -12,14 +11,6 @@ namespace game {
 STITCHLOFT_REGISTER_SCENE(Machine_Set);
 
 namespace {
-
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-engine::Color3B color(const PaletteColor& c) { return {c.r, c.g, c.b}; }
 
 // Where each desk tool stands and where it must be put (canvas units, times the canvas factors).
 struct ToolPlace {
@@ -46,7 +37,7 @@ bool Machine_Set::init() {
     auto times = [f](engine::Vec2 p) { return engine::Vec2(p.x * f.x, p.y * f.y); };
 
     // 1. The palettes.
-    for (const auto& c : kPalette) palette_.push_back(color(c));
+    for (const auto& c : kPalette) palette_.push_back(tint(c));
     threadPalette_.assign(palette_.begin(), palette_.begin() + kThreadColors);
     const engine::Color3B cloth = palette_[STORE_RGB];
 
