@@ -1,0 +1,13 @@
+# Copies the font and unpacks its licence; fails naming the package when it is not installed.
+foreach(f FONT LICENCE)
+  if(NOT EXISTS "${${f}}")
+    message(FATAL_ERROR "ARLRDBD.ttf: ${${f}} is missing; install the Debian package fonts-comfortaa (deps.txt)")
+  endif()
+endforeach()
+execute_process(COMMAND gzip -dc "${LICENCE}" OUTPUT_FILE "${LICENCE_OUT}.tmp" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ARLRDBD.ttf: cannot unpack the licence ${LICENCE}")
+endif()
+file(RENAME "${LICENCE_OUT}.tmp" "${LICENCE_OUT}")
+file(COPY_FILE "${FONT}" "${FONT_OUT}.tmp")
+file(RENAME "${FONT_OUT}.tmp" "${FONT_OUT}")
