@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "engine/action/Action.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/GameState.h"
-#include "game/app/Palette.h"
+#include "game/kit/Names.h"
 
 namespace game {
 namespace {
@@ -17,17 +16,6 @@ namespace {
 using engine::Node;
 using engine::Sprite;
 using engine::Vec2;
-
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-engine::Color3B paletteColor(int index) {
-    const PaletteColor& c = kPalette[static_cast<std::size_t>(std::clamp(index, 0, 11))];
-    return {c.r, c.g, c.b};
-}
 
 // The garments the dress-up figure wears on its body, first to last.
 enum class Garment { Top, Bottom, Dress };
@@ -156,7 +144,7 @@ void CREATE_CHAR(Node* holder, const CharOptions& options) {
         Sprite* wear = Sprite::create(numbered("DU_Wear_%d.png", layer.picture));
         wear->setAnchorPoint({0.5f, 0.5f});
         wear->setPosition(bs.width / 2, bs.height / 2);
-        wear->setColor(paletteColor(layer.tint));
+        wear->setColor(paletteTint(layer.tint));
         wear->setTag(kCharWear);
         body->addChild(wear, 0);
     }

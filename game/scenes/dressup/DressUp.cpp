@@ -1,7 +1,6 @@
 #include "game/scenes/dressup/DressUp.h"
 
 #include <array>
-#include <cstdio>
 
 #include "engine/action/Action.h"
 #include "engine/core/Random.h"
@@ -9,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "game/app/GameState.h"
+#include "game/kit/Names.h"
 #include "game/kit/PlayScene.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
@@ -24,15 +24,7 @@ namespace {
 using engine::Vec2;
 
 std::string stickerPicture(int category, int kind) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "STKR_%d_%d.png", category, kind);
-    return buf;
-}
-
-std::string numbered(const char* pattern, int n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
+    return numbered("STKR_%d_%d.png", category, kind);
 }
 
 // The sticker categories: how many stickers each has and the scale a placed one grows to.
