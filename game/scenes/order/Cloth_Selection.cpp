@@ -1,11 +1,10 @@
 #include "game/scenes/order/Cloth_Selection.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/action/Action.h"
 #include "game/app/GameState.h"
-#include "game/app/Palette.h"
+#include "game/kit/Names.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 #include "game/scenes/customer/SpeechBubble.h"
@@ -17,17 +16,6 @@ STITCHLOFT_REGISTER_SCENE(Cloth_Selection);
 namespace {
 
 using engine::Vec2;
-
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-engine::Color3B paletteColor(int i) {
-    const PaletteColor& c = kPalette[static_cast<std::size_t>(i)];
-    return {c.r, c.g, c.b};
-}
 
 // The swatch grid: four columns, three rows, filled row by row from the top left.
 Vec2 swatchPoint(int i) {
@@ -107,13 +95,13 @@ bool Cloth_Selection::init() {
 
     for (int i = 0; i < kSwatches; ++i) {
         swatches_[i] = engine::Sprite::create("CS_Color_Desk.png");
-        swatches_[i]->setColor(paletteColor(i));
+        swatches_[i]->setColor(paletteTint(i));
         swatches_[i]->setAnchorPoint({0.5f, 0});
         swatches_[i]->setPosition(swatchPoint(i));
         swatches_[i]->setScale(1, SCALE_Y);
         addChild(swatches_[i], 0);
         swatchCopies_[i] = engine::Sprite::create("CS_Color_Desk.png");
-        swatchCopies_[i]->setColor(paletteColor(i));
+        swatchCopies_[i]->setColor(paletteTint(i));
         swatchCopies_[i]->setAnchorPoint({0.5f, 0.1f});
         swatchCopies_[i]->setPosition(engine::kParked);
         swatchCopies_[i]->setScale(1, SCALE_Y);
@@ -312,8 +300,8 @@ void Cloth_Selection::colourMoved() {
     swatch->setVisible(false);
     copy->setPosition(touchPoint_);
     if (!copy->getBoundingBox().intersectsRect(bigCloth_->getBoundingBox())) return;
-    bigCloth_->setColor(paletteColor(STORE_RGB));
-    clothOverlay_->setColor(paletteColor(STORE_RGB));
+    bigCloth_->setColor(paletteTint(STORE_RGB));
+    clothOverlay_->setColor(paletteTint(STORE_RGB));
     Clean_Part_Method();
     swatch->setVisible(true);
     copy->setPosition(engine::kParked);

@@ -1,11 +1,11 @@
 #include "game/scenes/order/Dress_Select.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/action/Action.h"
 #include "engine/core/Random.h"
 #include "game/app/GameState.h"
+#include "game/kit/Names.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 
@@ -16,12 +16,6 @@ STITCHLOFT_REGISTER_SCENE(Dress_Select);
 namespace {
 
 using engine::Vec2;
-
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
 
 // Pictures of dress n (from 1): its thumbnail and its picture in the frame.
 constexpr const char* kThumbPicture = "CC_In_%d.png";

@@ -1,10 +1,10 @@
 #include "game/scenes/order/Dress_Size.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/action/Action.h"
 #include "game/app/GameState.h"
+#include "game/kit/Names.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 #include "game/scenes/customer/CustomerFigure.h"
@@ -16,12 +16,6 @@ STITCHLOFT_REGISTER_SCENE(Dress_Size);
 namespace {
 
 using engine::Vec2;
-
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
 
 // The four measurements, in order. Points are in the content layer; the label's place is in the paper's
 // own coordinates; the flight target is multiplied by the canvas factors when the scene is built. The tape
