@@ -13,11 +13,15 @@
 #include "engine/core/Random.h"
 #include "engine/render/TextMeasurer.h"
 #include "engine/resources/Resources.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/store/FileStore.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/Png.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "tools/script/HostCommands.h"
@@ -87,6 +91,10 @@ void collectPictures(engine::Node* n, std::set<const engine::Texture*>& out) {
     if (!n) return;
     if (auto* s = dynamic_cast<engine::Sprite*>(n))
         if (s->getTexture()) out.insert(s->getTexture());
+    if (auto* p = dynamic_cast<engine::ParticleSystem*>(n))
+        if (!p->definition().textureFileName.empty())
+            out.insert(engine::Resources::instance().texture(p->definition().textureFileName));
+    if (auto* c = dynamic_cast<engine::ClippingNode*>(n)) collectPictures(c->getStencil(), out);
     for (engine::Node* c : n->getChildren()) collectPictures(c, out);
 }
 
@@ -181,6 +189,12 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
 void DesktopPlatform::chooseDataDir() {
     namespace fs = std::filesystem;
     std::string dir = opts_.dataDir;
+    if (dir.empty() && !opts_.scriptFile.empty()) {
+        // a script starts from a fresh data directory, so its runs repeat
+        dataDir_ = makeTempDir("stitchloft-data-");
+        ownsDataDir_ = true;
+        return;
+    }
     if (dir.empty()) {
         // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
         if (char* p = SDL_GetPrefPath("", "stitchloft")) {
@@ -218,7 +232,7 @@ bool DesktopPlatform::launch() {
     chooseDataDir();
     if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(*sdlAudio_);
     d.setAudio(&audio());
-    store_ = std::make_unique<engine::MemoryStore>();
+    store_ = std::make_unique<engine::FileStore>(dataDir_ + "store.txt");
     d.setStore(store_.get());
     d.setRenderer(renderer_.get());
     engine::setTextMeasurer(&renderer_->text());
@@ -473,13 +487,8 @@ int DesktopPlatform::run() {
 std::string DesktopPlatform::screenshot(const std::string& file) {
     std::vector<std::uint8_t> px;
     if (!renderer_->readPixels(px)) return "'screenshot': the framebuffer cannot be read";
-    int w = opts_.deviceWidth, h = opts_.deviceHeight;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return std::string("'screenshot': ") + SDL_GetError();
-    int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) return "'screenshot': cannot write '" + file + "': " + IMG_GetError();
-    return "";
+    std::string err = writePng(file, opts_.deviceWidth, opts_.deviceHeight, px);
+    return err.empty() ? "" : "'screenshot': " + err;
 }
 
 int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
@@ -545,6 +554,10 @@ void DesktopPlatform::shutdown() {
         SDL_Quit();
     }
     sdlUp_ = false;
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
 }
 
 }  // namespace platform

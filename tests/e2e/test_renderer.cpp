@@ -1,0 +1,254 @@
+// The GLES2 renderer's primitives against golden images and a few exact pixels.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ProgressBar.h"
+#include "engine/scene/Sprite.h"
+#include "tests/e2e/RenderFixture.h"
+
+namespace e2e {
+namespace {
+
+using engine::Color4B;
+using engine::Sprite;
+
+constexpr Color4B kBlue{0, 0, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
+    kYellow{255, 255, 0, 255}, kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+
+Sprite* at(Sprite* s, float x, float y) {
+    s->setPosition(x, y);
+    return s;
+}
+
+TEST_F(RenderTest, TintMultipliesAndOpacityBlendsOverWhatIsBelow) {
+    add(at(Sprite::create("blue.png"), 48, 48));
+    Sprite* tinted = add(at(Sprite::create("white.png"), 24, 72));
+    tinted->setColor({255, 128, 0});
+    Sprite* half = add(at(Sprite::create("white.png"), 72, 72));
+    half->setOpacity(128);
+    Sprite* both = add(at(Sprite::create("white.png"), 24, 24));
+    both->setColor({0, 255, 0});
+    both->setOpacity(64);
+    Sprite* clear = add(at(Sprite::create("white.png"), 72, 24));
+    clear->setOpacity(0);
+    Frame f = draw();
+    EXPECT_PIXEL(f, 24, 72, (Color4B{255, 128, 0, 255}));
+    EXPECT_PIXEL(f, 72, 72, (Color4B{128, 128, 255, 255}));
+    EXPECT_PIXEL(f, 24, 24, (Color4B{0, 64, 191, 255}));
+    EXPECT_PIXEL(f, 72, 24, kBlue);
+    expectGolden("tint_opacity", f);
+}
+
+TEST_F(RenderTest, RotationTurnsClockwiseAboutTheAnchor) {
+    // centre anchor: turned 90 degrees clockwise the green right half points down
+    Sprite* centre = add(at(Sprite::create("marker.png"), 24, 60));
+    centre->setRotation(90);
+    // bottom-left anchor: the picture swings down around its corner, below the anchor point
+    Sprite* corner = add(at(Sprite::create("marker.png"), 60, 60));
+    corner->setAnchorPoint({0, 0});
+    corner->setRotation(90);
+    Frame f = draw();
+    EXPECT_PIXEL(f, 24, 68, kRed);
+    EXPECT_PIXEL(f, 24, 52, kGreen);
+    EXPECT_PIXEL(f, 62, 54, kRed);  // the red half lies just below the anchor
+    EXPECT_PIXEL(f, 74, 54, kRed);  // its 16 px height now runs to the right
+    EXPECT_PIXEL(f, 78, 54, kBlack);
+    EXPECT_PIXEL(f, 62, 38, kGreen);
+    EXPECT_PIXEL(f, 62, 64, kBlack);  // nothing above the anchor any more
+    expectGolden("rotation_anchor", f);
+}
+
+TEST_F(RenderTest, FlipsMirrorThePictureInPlace) {
+    struct Case {
+        bool x, y;
+        float px, py;
+    } cases[] = {{false, false, 24, 72}, {true, false, 72, 72}, {false, true, 24, 24}, {true, true, 72, 24}};
+    for (auto& c : cases) {
+        Sprite* s = add(at(Sprite::create("marker.png"), c.px, c.py));
+        s->setFlippedX(c.x);
+        s->setFlippedY(c.y);
+    }
+    Frame f = draw();
+    // unflipped: red left, green right with yellow at its top
+    EXPECT_PIXEL(f, 16, 72, kRed);
+    EXPECT_PIXEL(f, 32, 78, kYellow);
+    // flipped in x: red right
+    EXPECT_PIXEL(f, 80, 72, kRed);
+    EXPECT_PIXEL(f, 64, 78, kYellow);
+    // flipped in y: yellow at the bottom
+    EXPECT_PIXEL(f, 32, 18, kYellow);
+    EXPECT_PIXEL(f, 32, 28, kGreen);
+    // both
+    EXPECT_PIXEL(f, 64, 18, kYellow);
+    EXPECT_PIXEL(f, 80, 24, kRed);
+    expectGolden("flip", f);
+}
+
+TEST_F(RenderTest, EqualZDrawsInInsertionOrderAndNegativeZBeforeTheParent) {
+    Sprite* parent = add(at(Sprite::create("red.png"), 40, 48));
+    // behind the parent, peeking out to the right
+    Sprite* behind = Sprite::create("green.png");
+    behind->setPosition(40, 20);
+    parent->addChild(behind, -1);
+    // two children at z 0: the later one is on top where they overlap
+    Sprite* first = Sprite::create("yellow.png");
+    first->setPosition(0, 40);
+    parent->addChild(first, 0);
+    Sprite* second = Sprite::create("white.png");
+    second->setPosition(12, 40);
+    parent->addChild(second, 0);
+    // a sibling of the parent drawn later but with lower z: under it
+    Sprite* under = Sprite::create("blue.png");
+    under->setScale(0.25f);
+    under->setPosition(24, 24);
+    root_->addChild(under, -5);
+    Frame f = draw();
+    EXPECT_PIXEL(f, 40, 32, kRed);    // parent over the negative-z child
+    EXPECT_PIXEL(f, 70, 32, kGreen);  // the child shows where the parent is not
+    EXPECT_PIXEL(f, 26, 72, kWhite);  // overlap of the two z-0 children: the later one
+    EXPECT_PIXEL(f, 11, 72, kYellow);
+    EXPECT_PIXEL(f, 13, 13, kBlue);  // only its corner outside the parent
+    EXPECT_PIXEL(f, 24, 32, kRed);
+    expectGolden("z_order", f);
+}
+
+TEST_F(RenderTest, AStencilMovingOverStillContentRevealsOnlyWhereItIs) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    Sprite* disc = at(Sprite::create("disc.png"), 24, 48);
+    auto* clip = engine::ClippingNode::create(disc);
+    clip->setAlphaThreshold(0.5f);
+    clip->addChild(at(Sprite::create("stripes.png"), 48, 48));
+    add(clip);
+    Frame left = draw();
+    EXPECT_PIXEL(left, 20, 48, (Color4B{200, 0, 200, 255}));  // stripe x 16..23, inside the disc
+    EXPECT_PIXEL(left, 72, 48, (Color4B{90, 90, 90, 255}));
+    EXPECT_PIXEL(left, 24, 80, (Color4B{90, 90, 90, 255}));  // above the disc
+    disc->setPosition(72, 48);
+    Frame right = draw();
+    EXPECT_PIXEL(right, 20, 48, (Color4B{90, 90, 90, 255}));  // nothing left behind
+    EXPECT_PIXEL(right, 76, 48, kWhite);                      // stripe 72..79
+    expectGolden("stencil_left", left);
+    expectGolden("stencil_right", right);
+}
+
+TEST_F(RenderTest, NestedClippingIntersectsAndAnInvertedLevelCutsAHole) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    // outer: a 64 x 64 square in the middle
+    Sprite* square = Sprite::create("white.png");
+    square->setScale(2);
+    square->setPosition(48, 48);
+    auto* outer = engine::ClippingNode::create(square);
+    // inner, inverted: a hole in the shape of the disc at the square's right edge
+    auto* inner = engine::ClippingNode::create(at(Sprite::create("disc.png"), 80, 48));
+    inner->setInverted(true);
+    inner->setAlphaThreshold(0.5f);
+    inner->addChild(at(Sprite::create("blue.png"), 48, 48));
+    outer->addChild(inner);
+    add(outer);
+    Frame f = draw();
+    EXPECT_PIXEL(f, 30, 48, kBlue);                       // inside outer, outside the hole
+    EXPECT_PIXEL(f, 74, 48, (Color4B{90, 90, 90, 255}));  // in the hole
+    EXPECT_PIXEL(f, 90, 48, (Color4B{90, 90, 90, 255}));  // outside the outer square
+    EXPECT_PIXEL(f, 48, 88, (Color4B{90, 90, 90, 255}));
+    // after the clipping ends, drawing is unclipped again
+    add(at(Sprite::create("yellow.png"), 84, 84));
+    Frame g = draw();
+    EXPECT_PIXEL(g, 90, 90, kYellow);
+    expectGolden("nested_clipping", f);
+}
+
+TEST_F(RenderTest, ProgressBarFillsAlongItsRotatedAxis) {
+    auto* bar = engine::ProgressBar::create("bar.png", 50);
+    bar->setPosition(48, 48);
+    bar->setRotation(90);  // its left end now at the top
+    add(bar);
+    auto* level = engine::ProgressBar::create("bar.png", 75);
+    level->setPosition(48, 12);
+    add(level);
+    Frame f = draw();
+    // texel i of the bar is 60 + 3 i; the rotated bar's left end is at the top (y 80)
+    EXPECT_PIXEL(f, 48, 72, (Color4B{81, 180, 60, 255}));
+    EXPECT_PIXEL(f, 48, 50, (Color4B{147, 180, 60, 255}));
+    EXPECT_PIXEL(f, 48, 40, kBlack);                        // past 50 percent: empty
+    EXPECT_PIXEL(f, 62, 12, (Color4B{198, 180, 60, 255}));  // texel 46 from the left end at x 16
+    EXPECT_PIXEL(f, 74, 12, kBlack);
+    expectGolden("progress_rotated", f);
+}
+
+TEST_F(RenderTest, LabelWithOutlineDrawsAtItsMeasuredSize) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    auto* label = engine::Label::createWithSystemFont("Hi!", "", 36);
+    label->enableOutline({200, 0, 0, 255}, 3);
+    label->setPosition(48, 48);
+    add(label);
+    Frame f = draw();
+    engine::Rect box = label->getBoundingBox();
+    int red = 0, white = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            Color4B c = f.at(x, y);
+            bool inBox = box.containsPoint({x + 0.5f, y + 0.5f});
+            if (near(c, {200, 0, 0, 255}, 10)) ++red;
+            if (near(c, kWhite, 10)) ++white;
+            if (!inBox && !near(c, {90, 90, 90, 255}, 2)) ++outside;
+        }
+    EXPECT_GT(red, 40);
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(outside, 0) << "text drawn outside the label's measured box";
+    expectGolden("label_outline", f);
+}
+
+TEST_F(RenderTest, ThreeHundredSpritesOfThreePicturesInMixedZShareOneDrawCall) {
+    const char* names[] = {"red.png", "green.png", "yellow.png"};
+    for (int i = 0; i < 300; ++i) {
+        Sprite* s = Sprite::create(names[i % 3]);
+        s->setPosition(static_cast<float>((i * 7) % 96), static_cast<float>((i * 13) % 96));
+        root_->addChild(s, (i * 5) % 11 - 5);
+    }
+    draw();
+    EXPECT_LE(renderer_->stats().drawCalls, 3);
+    EXPECT_EQ(renderer_->stats().pages, 1);
+}
+
+TEST_F(RenderTest, PicturesNoSceneUsesAreReleasedAndTheirPageWithThem) {
+    std::size_t empty = renderer_->stats().textureBytes;
+    Sprite* kept = add(at(Sprite::create("red.png"), 20, 20));
+    add(at(Sprite::create("green.png"), 60, 60));
+    draw();
+    EXPECT_EQ(renderer_->stats().pictures, 2);
+    EXPECT_GT(renderer_->stats().textureBytes, empty);
+    // nothing drawn since the next frame: only what `keep` names stays
+    renderer_->releaseUnused({kept->getTexture()}, renderer_->frameNumber() + 1);
+    EXPECT_EQ(renderer_->stats().pictures, 1);
+    EXPECT_EQ(renderer_->stats().pages, 1);
+    renderer_->releaseUnused({}, renderer_->frameNumber() + 1);
+    EXPECT_EQ(renderer_->stats().pictures, 0);
+    EXPECT_EQ(renderer_->stats().pages, 0);
+    EXPECT_EQ(renderer_->stats().textureBytes, empty);
+    // and drawing again loads them afresh
+    Frame f = draw();
+    EXPECT_PIXEL(f, 20, 20, kRed);
+}
+
+TEST_F(RenderTest, APictureWhosePixelsWillNotDecodeDrawsNothingAndIsLoggedOnce) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    engine::setLogSink([](engine::LogLevel, const std::string& m) { lines.push_back(m); });
+    add(at(Sprite::create("broken.png"), 48, 48));
+    add(at(Sprite::create("yellow.png"), 10, 10));
+    draw();
+    Frame f = draw();
+    engine::setLogSink(nullptr);
+    EXPECT_PIXEL(f, 48, 48, kBlack);
+    EXPECT_PIXEL(f, 10, 10, kYellow);
+    int mentions = 0;
+    for (auto& l : lines) mentions += l.find("broken.png") != std::string::npos;
+    EXPECT_EQ(mentions, 1);
+}
+
+}  // namespace
+}  // namespace e2e
