@@ -1,0 +1,222 @@
+// stitchloft-artgen: draws every picture of the manifest into the resource folder (or the archive's source
+// folder), and on request writes one review sheet per scene from pictures already drawn.
+//
+//   stitchloft-artgen --out RESOURCES --archive ARCHIVE_SRC            draw every picture
+//   stitchloft-artgen --out RESOURCES --archive ARCHIVE_SRC --contact-sheets DIR   write the review sheets
+//
+// Each picture is written to a hidden temporary name and renamed into place, so a failed run never leaves
+// a half-written picture where a good one was. Any fault (a table that does not add up, a drawing missing
+// for a name) stops the run with a message naming the picture and a non-zero exit.
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/art/Manifest.h"
+#include "assets/art/Registry.h"
+
+namespace fs = std::filesystem;
+using namespace art;
+
+namespace {
+
+struct Options {
+    fs::path out, archive, sheets;
+};
+
+fs::path folderOf(const Options& o, const Picture& pic) {
+    return pic.folder == Folder::kArchive ? o.archive : o.out;
+}
+
+void drawOne(const Picture& pic, const Drawer& draw, const fs::path& dir) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.width, pic.height);
+    cairo_t* cr = cairo_create(surface);
+    std::string failure;
+    try {
+        Painter painter(cr, pic.width, pic.height);
+        draw(painter);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) failure = cairo_status_to_string(cairo_status(cr));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    cairo_destroy(cr);
+    if (failure.empty()) {
+        fs::path tmp = dir / ("." + pic.name + ".tmp");
+        cairo_status_t st = cairo_surface_write_to_png(surface, tmp.c_str());
+        if (st != CAIRO_STATUS_SUCCESS) {
+            failure = std::string("cannot write ") + tmp.string() + ": " + cairo_status_to_string(st);
+            std::error_code ec;
+            fs::remove(tmp, ec);
+        } else {
+            std::error_code ec;
+            fs::rename(tmp, dir / pic.name, ec);
+            if (ec) failure = "cannot rename into place: " + ec.message();
+        }
+    }
+    cairo_surface_destroy(surface);
+    if (!failure.empty()) {
+        // Messages from the tables already start with the picture's name.
+        if (failure.rfind(pic.name, 0) == 0) throw ArtError(failure);
+        throw ArtError(pic.name + ": " + failure);
+    }
+}
+
+int drawAll(const Options& o) {
+    Registry registry;
+    addKitPictures(registry);
+    addFrontPictures(registry);
+    addCustomerPictures(registry);
+    addOrderPictures(registry);
+    addCuttingPictures(registry);
+    addCollectingPictures(registry);
+    addSewingPictures(registry);
+    addDressUpPictures(registry);
+    addBackgrounds(registry);
+
+    std::vector<Picture> manifest = pictureManifest();
+    std::map<std::string, int> named;
+    for (const Picture& pic : manifest) {
+        if (!registry.count(pic.name)) throw ArtError(pic.name + ": no drawing for this picture");
+        named[pic.name]++;
+    }
+    for (const auto& [name, draw] : registry)
+        if (!named.count(name)) throw ArtError(name + ": drawn but not in the manifest");
+    fs::create_directories(o.out);
+    fs::create_directories(o.archive);
+
+    std::atomic<size_t> next{0};
+    std::mutex failMutex;
+    std::vector<std::string> failures;
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < manifest.size(); i = next++) {
+                try {
+                    drawOne(manifest[i], registry.at(manifest[i].name), folderOf(o, manifest[i]));
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(failMutex);
+                    failures.push_back(e.what());
+                }
+            }
+        });
+    }
+    for (auto& t : pool) t.join();
+    if (!failures.empty()) {
+        std::sort(failures.begin(), failures.end());
+        for (const auto& f : failures) std::fprintf(stderr, "stitchloft-artgen: error: %s\n", f.c_str());
+        return 1;
+    }
+    std::printf("stitchloft-artgen: %zu pictures drawn\n", manifest.size());
+    return 0;
+}
+
+// One review sheet per scene: every picture of the scene on a checkerboard (so transparency shows), its
+// frame outlined, with its name and size beneath.
+int contactSheets(const Options& o) {
+    std::map<std::string, std::vector<Picture>> scenes;
+    for (const Picture& pic : pictureManifest()) scenes[pic.scene].push_back(pic);
+    fs::create_directories(o.sheets);
+    const int cell = 220, thumb = 200, label = 34;
+    int missing = 0;
+    for (const auto& [scene, pictures] : scenes) {
+        int cols = std::min<int>(pictures.size(), 6);
+        int rows = (pictures.size() + cols - 1) / cols;
+        int w = cols * cell, h = rows * (cell + label) + 50;
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_set_source_rgb(cr, 0.96, 0.95, 0.97);
+        cairo_paint(cr);
+        cairo_select_font_face(cr, style::kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_source_rgb(cr, 0.3, 0.2, 0.35);
+        cairo_set_font_size(cr, 26);
+        cairo_move_to(cr, 12, 34);
+        cairo_show_text(cr, scene.c_str());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const Picture& pic = pictures[i];
+            double x0 = (i % cols) * cell + 10, y0 = 50 + (i / cols) * (cell + label);
+            double s = std::min({1.0, double(thumb) / pic.width, double(thumb) / pic.height});
+            double tw = pic.width * s, th = pic.height * s;
+            double ox = x0 + (thumb - tw) / 2, oy = y0 + (thumb - th) / 2;
+            for (int cy = 0; cy < thumb; cy += 10)
+                for (int cx = 0; cx < thumb; cx += 10) {
+                    double v = ((cx + cy) / 10) % 2 ? 0.86 : 0.93;
+                    cairo_set_source_rgb(cr, v, v, v);
+                    cairo_rectangle(cr, x0 + cx, y0 + cy, 10, 10);
+                    cairo_fill(cr);
+                }
+            fs::path file = folderOf(o, pic) / pic.name;
+            cairo_surface_t* img = cairo_image_surface_create_from_png(file.c_str());
+            if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+                cairo_save(cr);
+                cairo_translate(cr, ox, oy);
+                cairo_scale(cr, s, s);
+                cairo_set_source_surface(cr, img, 0, 0);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            } else {
+                ++missing;
+                cairo_set_source_rgb(cr, 0.9, 0.2, 0.2);
+                cairo_move_to(cr, x0 + 10, y0 + 100);
+                cairo_set_font_size(cr, 16);
+                cairo_show_text(cr, "missing");
+            }
+            cairo_surface_destroy(img);
+            cairo_set_source_rgba(cr, 0.2, 0.5, 0.9, 0.8);
+            cairo_set_line_width(cr, 1);
+            cairo_rectangle(cr, ox + 0.5, oy + 0.5, tw - 1, th - 1);
+            cairo_stroke(cr);
+            cairo_set_source_rgb(cr, 0.25, 0.2, 0.3);
+            cairo_set_font_size(cr, 11);
+            cairo_move_to(cr, x0, y0 + thumb + 14);
+            cairo_show_text(cr, pic.name.c_str());
+            std::string dims = std::to_string(pic.width) + " x " + std::to_string(pic.height);
+            cairo_move_to(cr, x0, y0 + thumb + 28);
+            cairo_show_text(cr, dims.c_str());
+        }
+        cairo_destroy(cr);
+        fs::path out = o.sheets / ("sheet_" + scene + ".png");
+        cairo_surface_write_to_png(sheet, out.c_str());
+        cairo_surface_destroy(sheet);
+        std::printf("%s\n", out.c_str());
+    }
+    if (missing) std::fprintf(stderr, "stitchloft-artgen: %d pictures missing; draw them first\n", missing);
+    return missing ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--out")
+            o.out = argv[i + 1];
+        else if (a == "--archive")
+            o.archive = argv[i + 1];
+        else if (a == "--contact-sheets")
+            o.sheets = argv[i + 1];
+        else {
+            std::fprintf(stderr, "stitchloft-artgen: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (o.out.empty() || o.archive.empty()) {
+        std::fprintf(stderr, "usage: stitchloft-artgen --out DIR --archive DIR [--contact-sheets DIR]\n");
+        return 2;
+    }
+    try {
+        return o.sheets.empty() ? drawAll(o) : contactSheets(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stitchloft-artgen: error: %s\n", e.what());
+        return 1;
+    }
+}
