@@ -14,12 +14,14 @@ class EventListenerTouchOneByOne;
 class ScrollView;
 
 class Button : public Sprite {
-public:
+  public:
     static Button* create(const std::string& normal, const std::string& pressed = "",
                           const std::string& disabled = "");
+    using Sprite::init;
     bool init(const std::string& normal, const std::string& pressed, const std::string& disabled);
     const char* typeName() const override { return "Button"; }
-    void loadTextures(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
+    void loadTextures(const std::string& normal, const std::string& pressed = "",
+                      const std::string& disabled = "");
     void loadTextureNormal(const std::string& normal);
     void setTouchEnabled(bool on);
     bool isTouchEnabled() const { return touchEnabled_; }
@@ -38,7 +40,7 @@ public:
     // For widgets that contain buttons: a drag has taken this touch over, so no click follows.
     void cancelPress();
 
-private:
+  private:
     bool hit(const Vec2& world) const;
     void showState();
     std::string normal_, pressedPic_, disabled_;

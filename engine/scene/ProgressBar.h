@@ -11,6 +11,7 @@ class ProgressBar : public Sprite {
   public:
     enum class Direction { Left, Right };
     static ProgressBar* create(const std::string& picture = "", float percent = 0);
+    using Sprite::init;
     bool init(const std::string& picture, float percent);
     const char* typeName() const override { return "ProgressBar"; }
     void loadTexture(const std::string& picture) { setTexture(picture); }

@@ -90,7 +90,6 @@ class ScrollView : public Node {
     bool touching_ = false, dragging_ = false;
     Vec2 touchStart_, lastTouch_;
     Vec2 velocity_;  // canvas units per second, for inertia
-    float touchTime_ = 0;
     // auto scroll (-1: none)
     float autoTime_ = -1, autoDuration_ = 0;
     bool autoAttenuated_ = false;
