@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 // Without platform metrics: about half the font size a character, 1.2 lines.
 class EstimateMeasurer : public TextMeasurer {
-public:
+  public:
     Size measure(const TextCommand& t) override {
         float lineW = 0, maxW = 0;
         int lines = 1;
@@ -41,7 +41,9 @@ TextMeasurer& textMeasurer() {
     static EstimateMeasurer estimate;
     return gMeasurer ? *gMeasurer : estimate;
 }
-void setTextMeasurer(TextMeasurer* m) { gMeasurer = m; }
+void setTextMeasurer(TextMeasurer* m) {
+    gMeasurer = m;
+}
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, Size dimensions,
                             TextAlign align) {
@@ -61,8 +63,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return l;
 }
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size, Size dimensions,
-                                   TextAlign align) {
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
+                                   Size dimensions, TextAlign align) {
     // A named font that exists along the search paths is used; otherwise the system font.
     return createWithTTF(text, font, size, dimensions, align);
 }
@@ -72,12 +74,16 @@ void Label::setString(const std::string& s) {
     text_ = s;
     layout();
 }
-void Label::setTextColor(Color4B c) { textColor_ = c; }
+void Label::setTextColor(Color4B c) {
+    textColor_ = c;
+}
 void Label::setBold(bool b) {
     bold_ = b;
     layout();
 }
-void Label::setAlignment(TextAlign a) { align_ = a; }
+void Label::setAlignment(TextAlign a) {
+    align_ = a;
+}
 void Label::setMaxLineWidth(float w) {
     maxWidth_ = w;
     layout();

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Label : public Node {
-public:
+  public:
     // From the font file (bare name, looked up along the search paths; the system font when missing).
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float size,
                                 Size dimensions = {}, TextAlign align = TextAlign::Left);
@@ -29,7 +29,7 @@ public:
     const std::string& fontFile() const { return font_; }
     float fontSize() const { return size_; }
 
-private:
+  private:
     void layout();
     TextCommand cmd() const;
     std::string text_, font_, fontPath_;
