@@ -317,7 +317,12 @@ class ClothSelectionTest : public OrderTest {
             if (n->getPositionY() < 100) return static_cast<engine::Button*>(n);
         return nullptr;
     }
-    Node* handle() const { return all("CS_Major_Box.png").at(0); }
+    // The tape handle stands on its bottom edge; the case and its dragged copy are centred.
+    Node* handle() const {
+        for (Node* n : all("CS_Major_Box.png"))
+            if (n->getAnchorPoint().y == 0) return n;
+        return nullptr;
+    }
     engine::ProgressBar* bar() const { return static_cast<engine::ProgressBar*>(one("CS_Major_Tap.png")); }
     Node* line(int k) const { return one(pic("CS_Cutting_Line_%d.png", k)); }
     Node* hint() const { return one("Hint_Hand.png"); }
@@ -442,6 +447,8 @@ TEST_F(ClothSelectionTest, MarkingRunBlinksTheLineForTwoSecondsThenNextLeadsToCu
     }
     EXPECT_GT(shown, 20);
     EXPECT_GT(hidden, 20);
+    EXPECT_FALSE(audio.loopingEffects().empty()) << "the run ended early";
+    frames(12);
     EXPECT_TRUE(audio.loopingEffects().empty());
     EXPECT_TRUE(parked(markingTool()));
     wait(1.0);
@@ -457,6 +464,7 @@ TEST_F(ClothSelectionTest, BackDuringTheMarkingRunLeavesWithNothingPending) {
     toMarking();
     drag(kPanelTool, {581, 60}, 30);
     wait(0.5);
+    ASSERT_EQ(audio.loopingEffects(), std::vector<std::string>{"Twizzer.mp3"});
     tap(kBack);
     EXPECT_TRUE(audio.loopingEffects().empty());
     wait(3.0);
