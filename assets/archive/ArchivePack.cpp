@@ -88,8 +88,7 @@ PackResult packArchive(const fs::path& srcDir, const fs::path& outFile, const st
         return std::string();
     };
     for (const auto& [name, path] : files) {
-        std::string e =
-            add(name, zip_source_file(za, path.c_str(), 0, -1), true, path.string());
+        std::string e = add(name, zip_source_file(za, path.c_str(), 0, -1), true, path.string());
         if (!e.empty()) return fail(e);
     }
     for (const ArchiveEntry& x : extraEntries) {
