@@ -496,6 +496,9 @@ int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
     tools::ScriptRunner::Env env;
     int virtualFrames = 0;
     double statStart = now();
+    // Offscreen nobody sees the window: the frames only go to the device framebuffer for screenshots.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool showScriptFrames = !(driver && std::string(driver) == "offscreen");
     env.stepFrames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             SDL_Event e;
@@ -503,7 +506,7 @@ int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
             while (SDL_PollEvent(&e))
                 if (e.type == SDL_QUIT) quit_ = true;
             double t0 = now();
-            frame(kScriptFrame, true);
+            frame(kScriptFrame, showScriptFrames);
             if (opts_.stats) {
                 ++statFrames_;
                 statCpu_ += now() - t0;

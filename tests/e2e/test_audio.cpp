@@ -1,0 +1,101 @@
+// SDL_mixer audio on the dummy device: ids, stale stops, missing and broken files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
+#include "platform/desktop/SdlAudio.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+// A mono 16-bit WAV of `seconds` of a quiet tone.
+void writeWav(const std::string& path, double seconds) {
+    const int rate = 22050;
+    auto n = static_cast<std::uint32_t>(seconds * rate);
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + n * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(n * 2);
+    for (std::uint32_t i = 0; i < n; ++i) u16(static_cast<std::uint16_t>((i / 50) % 2 ? 800 : -800));
+}
+
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir_ = platform::makeTempDir("stitchloft-audio-");
+        writeWav(dir_ + "loop.wav", 0.5);
+        std::ofstream(dir_ + "broken.wav") << "RIFF nonsense";
+        engine::Resources::instance().setSearchPaths({dir_});
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string dir_;
+};
+
+TEST_F(AudioTest, AStaleIdNeverStopsTheNewerSoundOnTheSameChannel) {
+    platform::SdlAudio audio;
+    ASSERT_TRUE(audio.hasDevice());
+    unsigned first = audio.playEffect("loop.wav", true, 1, 0, 1);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(audio.idOnChannel(0), first);
+    audio.stopEffect(first);
+    unsigned second = audio.playEffect("loop.wav", true, 1, 0, 1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(audio.idOnChannel(0), second);  // the channel is reused, the id is not
+    audio.stopEffect(first);
+    EXPECT_EQ(audio.idOnChannel(0), second);
+    EXPECT_EQ(audio.loopingEffects().size(), 1u);
+    audio.stopEffect(second);
+    EXPECT_TRUE(audio.loopingEffects().empty());
+}
+
+TEST_F(AudioTest, MoreEffectsThanChannelsAndBadFilesStaySilentWithIdsAndOneLogLine) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    engine::setLogSink([](engine::LogLevel, const std::string& m) { lines.push_back(m); });
+    {
+        platform::SdlAudio audio;
+        std::set<unsigned> ids;
+        for (int i = 0; i < platform::SdlAudio::kChannels + 4; ++i)
+            ids.insert(audio.playEffect("loop.wav", true, 1, 0, 1));
+        for (int i = 0; i < 3; ++i) {
+            ids.insert(audio.playEffect("missing.wav", false, 1, 0, 1));
+            ids.insert(audio.playEffect("broken.wav", false, 1, 0, 1));
+        }
+        EXPECT_EQ(ids.size(), platform::SdlAudio::kChannels + 10u);
+        EXPECT_EQ(ids.count(0), 0u);
+        EXPECT_EQ(audio.loopingEffects().size(), static_cast<std::size_t>(platform::SdlAudio::kChannels));
+        audio.playBackgroundMusic("missing.mp3", true);
+        audio.setBackgroundMusicVolume(0.5f);
+    }
+    engine::setLogSink(nullptr);
+    int missing = 0, broken = 0;
+    for (auto& l : lines) {
+        missing += l.find("missing.wav") != std::string::npos;
+        broken += l.find("broken.wav") != std::string::npos;
+    }
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(broken, 1);
+}
+
+}  // namespace
