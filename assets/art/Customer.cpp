@@ -354,7 +354,10 @@ void addCustomerPictures(Registry& r) {
 
     r["Door_1.png"] = [](Painter& p) {
         double w = p.width(), h = p.height();
-        p.roundRect(0, 0, w, h + 20, 6);
+        // Opaque to every edge: closed, the two panels hide the doorway.
+        p.polygon({{0, 0}, {w, 0}, {w, h}, {0, h}});
+        p.paint(plain(kWood));
+        p.polygon({{3, 3}, {w - 3, 3}, {w - 3, h + 4}, {3, h + 4}});
         p.paint(gradient(kWoodLight, kWood));
         p.roundRect(26, 330, w - 52, h - 370, 20);
         p.paint(gradient(hex(0xd9f1ff), hex(0xa9d8f5)));

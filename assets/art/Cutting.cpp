@@ -112,19 +112,21 @@ void pathOf(Painter& p, const std::vector<cut::P>& pts, bool close) {
 }
 
 void piece(Painter& p, const std::vector<cut::P>& poly) {
+    // The fabric is drawn whole and then laid through the piece's shape, so neighbouring pieces share
+    // their edge pixels exactly and together make up the cloth.
     cairo_t* cr = p.cr();
+    cairo_push_group(cr);
+    setColour(cr, kTintBase);
+    cairo_paint(cr);
+    weave(p, 0.35);
+    pathOf(p, poly, true);
+    p.line(7, kTintShade, 1.0);
+    cairo_pop_group_to_source(cr);
     cairo_save(cr);
     clothShape(p);
     cairo_clip(cr);
     pathOf(p, poly, true);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    setColour(cr, kTintBase);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    weave(p, 0.35);
-    pathOf(p, poly, true);
-    p.line(7, kTintShade, 1.0);
+    cairo_fill(cr);
     cairo_restore(cr);
 }
 

@@ -123,7 +123,7 @@ void machineTool(Painter& p, int n) {
     } else {
         for (int i = 0; i < 3; ++i) {
             p.roundRect(14 + i * 4, 10 + i * 34, w - 28 - i * 8, 40, 14);
-            p.paint(raised(i % 2 ? kTintShade : kTintBase));
+            p.paint(raised(kTintBase));
         }
         p.roundRect(22, 96, w - 44, 14, 6);
         p.dashed(2.5, kTintFold, 8, 6);
