@@ -29,7 +29,10 @@ class CustomerSceneTest : public ::testing::Test {
         d.setView(std::make_unique<engine::View>("test", engine::Size(768, 1024)));
         d.getView()->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);
         d.setAudio(&audio);
-        engine::Resources::instance().setSearchPaths({STITCHLOFT_BINARY_DIR "/resources/"});
+        // The pictures of the resource folder, and those the archive brings (as unpacked at start-up).
+        engine::Resources::instance().setSearchPaths(
+            {STITCHLOFT_BINARY_DIR "/resources/", STITCHLOFT_BINARY_DIR "/archive_src/"});
+        engine::Resources::instance().clearCache();
         game::resetGameState();
         game::SCALE_Y = 1.0f;
         engine::random().seed_(1);
@@ -67,9 +70,13 @@ class CustomerSceneTest : public ::testing::Test {
         down(p);
         up(p);
     }
+    // Down, a move every frame along the line, up (as the simulator's drag).
     void drag(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
         down(from);
-        for (int i = 1; i <= steps; ++i) move(from + (to - from) * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i) {
+            frames(1);
+            move(from + (to - from) * (static_cast<float>(i) / steps));
+        }
         up(to);
     }
 

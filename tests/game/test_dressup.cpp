@@ -59,7 +59,17 @@ class DressUpTest : public CustomerSceneTest {
     void choose(int c, int kind) {
         press(pic("STKR_BTN_%d.png", c));
         wait(2.1);
-        if (kind > 0) press(pic("STKR_%d_%d.png", c, kind));
+        if (kind <= 0) return;
+        // Scroll the list up, as a child would, until the thumbnail is in view.
+        const std::string thumb = pic("STKR_%d_%d.png", c, kind);
+        for (int tries = 0; tries < 12 && centreOf(button(thumb)).y < 250; ++tries) {
+            drag({698, 260}, {698, 500}, 20);
+            wait(1.5);
+        }
+        press(thumb);
+        ASSERT_TRUE(dressUp->stickerChosen()) << thumb << " at " << centreOf(button(thumb)).y;
+        ASSERT_TRUE(dressUp->stickerChosen());
+        ASSERT_EQ(dressUp->stickerKind(), kind);
     }
     Node* dustbin() const { return findPicture(running(), "Dustbin_1.png"); }
     Node* lid() const { return findPicture(running(), "Dustbin_3.png"); }
@@ -279,6 +289,7 @@ TEST_F(DressUpTest, TapOnAStickerSelectsItAndOverlapGoesToTheFirstPlaced) {
     open();
     choose(3, 2);
     tap(kSpotA);
+    wait(0.25);
     tap(kSpotB);  // on the first: selects it, places nothing
     EXPECT_EQ(placedStickers(), 1);
     // Place a second one that overlaps the first, then touch the overlap: the first one moves.
