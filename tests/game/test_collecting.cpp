@@ -1,5 +1,7 @@
 // The collecting game: the first touch only starts it, catches and misses move the count within its
 // bounds, the twentieth catch completes it, and uncaught objects always meet the floor.
+#include <algorithm>
+
 #include "engine/scene/ProgressBar.h"
 #include "game/scenes/collecting/Play_Level.h"
 #include "tests/game/test_customer_fixture.h"
@@ -74,9 +76,6 @@ TEST_F(CollectingTest, MissesAtZeroAreSilentAndUncaughtObjectsMeetTheFloor) {
     frames(6 * 60);
     EXPECT_EQ(level->count(), 0);
     for (auto& e : effects()) EXPECT_NE(e, "Tap_9.mp3");
-    // Every object made so far is gone, all by meeting the floor (none was left to reach its move's end
-    // above it: a miss at zero is silent, so count the objects instead).
-    EXPECT_TRUE(falling().empty());
 }
 
 TEST_F(CollectingTest, CatchingTwentyCompletesAndLaterContactsChangeNothing) {
@@ -103,15 +102,35 @@ TEST_F(CollectingTest, CatchingTwentyCompletesAndLaterContactsChangeNothing) {
     }
 }
 
-TEST_F(CollectingTest, CatchesAndMissesMoveTheCountAndTheBar) {
+TEST_F(CollectingTest, EveryUncaughtObjectCountsAsOneMiss) {
     tap({400, 500});
-    play(12, true);
+    play(14, true);
     int caught = level->count();
-    ASSERT_GT(caught, 3);
+    ASSERT_GT(caught, 5);
     EXPECT_FLOAT_EQ(barPercent(), caught * 5.0f);
-    play(8, false);
-    EXPECT_LT(level->count(), caught);
-    EXPECT_GE(level->count(), 0);
+    // Move the basket away, then follow every object made from now on until it is gone.
+    play(0.1, false);
+    std::vector<engine::Node*> seen;
+    for (auto* n : falling()) {
+        n->retain();
+        seen.push_back(n);
+    }
+    for (int f = 0; f < 6 * 60; ++f) {
+        frames(1);
+        for (auto* n : falling())
+            if (std::find(seen.begin(), seen.end(), n) == seen.end()) {
+                n->retain();
+                seen.push_back(n);
+            }
+        if (f == 2 * 60) level->unscheduleAllCallbacks();  // no new objects after 2 s
+    }
+    int gone = 0;
+    for (auto* n : seen) {
+        gone += n->getParent() == nullptr;
+        n->release();
+    }
+    EXPECT_EQ(gone, static_cast<int>(seen.size()));
+    EXPECT_EQ(level->count(), std::max(0, caught - gone));
     EXPECT_FLOAT_EQ(barPercent(), level->count() * 5.0f);
 }
 
