@@ -3,6 +3,8 @@ plays like a child: it looks for pictures on screen and touches them where they 
 import math
 
 from simpipe import find, find_all, centre, on_screen
+import order
+import cutting
 
 
 def next_button(tree):
@@ -55,6 +57,7 @@ def collecting(sim, tree, picks):
         return
     # Hold the basket and follow the lowest falling object for a while.
     bx, by = centre(basket)
+    x = bx
     sim.down((bx, basket["box"][1] + basket["box"][3] * 0.5))
     for _ in range(40):
         t = sim.dump()
@@ -160,4 +163,8 @@ STRATEGIES = {
     "Play_Level": collecting,
     "Machine_Set": machine_set,
     "Machine_Screen": machine_screen,
+    "Dress_Select": order.dress_select,
+    "Dress_Size": order.dress_size,
+    "Cloth_Selection": order.cloth_selection,
+    "Cloth_Cutting": cutting.cloth_cutting,
 }

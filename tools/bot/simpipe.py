@@ -15,6 +15,7 @@ class Sim:
             text=True, bufsize=1)
         self.errors = []
         self.log = []
+        self.frames_sent = 0  # frames asked for so far (drags count theirs)
 
     def close(self):
         if self.proc.poll() is None:
@@ -24,6 +25,8 @@ class Sim:
 
     def send(self, line):
         """A command with no answer."""
+        if len(self.log) > 400:
+            del self.log[:200]
         self.log.append(line)
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
@@ -56,6 +59,7 @@ class Sim:
     # --- input
     def frames(self, n):
         if n > 0:
+            self.frames_sent += n
             self.send("frames %d" % n)
 
     def wait(self, seconds):
@@ -74,6 +78,7 @@ class Sim:
         self.send("up %.2f %.2f" % (p[0], p[1]))
 
     def drag(self, a, b, seconds=0.5):
+        self.frames_sent += max(1, int(round(seconds * 60)))
         self.send("drag %.2f %.2f %.2f %.2f %.3f" % (a[0], a[1], b[0], b[1], seconds))
 
 
@@ -94,6 +99,33 @@ def centre(node):
 def on_screen(node):
     x, y, w, h = node["box"]
     return w > 0 and h > 0 and x + w > 0 and y + h > 0 and x < 768 and y < 1024
+
+
+def tip(node):
+    """The node's anchor point on screen: where a hint hand's finger points, where a held tool is held."""
+    x, y, w, h = node["box"]
+    ax, ay = node["anchor"]
+    fx, fy = node.get("flip", [False, False])
+    if fx:
+        ax = 1 - ax
+    if fy:
+        ay = 1 - ay
+    return (x + ax * w, y + ay * h)
+
+
+def dist(a, b):
+    return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
+
+
+def fully_on_screen(node, margin=0):
+    x, y, w, h = node["box"]
+    return w > 0 and h > 0 and x >= -margin and y >= -margin and x + w <= 768 + margin and y + h <= 1024 + margin
+
+
+def boxes_meet(a, b):
+    ax, ay, aw, ah = a["box"]
+    bx, by, bw, bh = b["box"]
+    return ax <= bx + bw and bx <= ax + aw and ay <= by + bh and by <= ay + ah
 
 
 def find_all(tree, picture=None, text=None, type_=None, visible_only=True, pred=None):

@@ -4,53 +4,143 @@ finds what to touch by picture and place, and taps, drags and swipes. It plays f
 scene of a visit to the next customer's arrival.
 
   stitchbot.py --sim build/default/stitchloft-sim [--seed N] [--dress N] [--color C] [--thread T] [--visits N]
+               [--monkey SECONDS] [--trace]
 
-Prints one JSON line per visit: its seed, picks, virtual time, the scenes passed and the result.
+Prints one JSON line per visit: its seed, the customer's face, the dress, colour and thread the game recorded,
+the virtual time of the visit and of each scene, and the result ("complete", "stuck", "timeout", "crash").
+A looping sound still playing when the next scene is built is reported under "loops_left" and fails the visit.
+With --monkey S the bot also pokes the screen at random (taps, drags, swipes) for about S virtual seconds per
+scene before playing it properly.
 """
 import argparse
 import json
+import random
 import sys
 import time
 
-from simpipe import Sim, SimError, find, find_all, centre, on_screen
+from simpipe import Sim, SimError
 import scenes
-
 
 FLOW = ["HelloWorld", "Char_Come", "Dress_Select", "Dress_Size", "Cloth_Selection", "Cloth_Cutting",
         "Play_Level", "Machine_Set", "Machine_Screen", "DressUp"]
 
+# What the game recorded of the child's picks, read as each choice's scene is left.
+RECORDED = {"Dress_Size": ("STORE_FACE", "STORE_WEAR"), "Cloth_Cutting": ("STORE_RGB",),
+            "Machine_Screen": ("RILL_CLR",)}
 
-def play_visit(sim, picks, budget=900.0, trace=False):
+
+class LoopWatch:
+    """Follows the audio calls: a looping effect started in one scene must be stopped before the next is built.
+    Music (the background tune) loops on purpose and is not counted."""
+
+    def __init__(self, sim):
+        self.sim = sim
+        self.live = {}  # id -> (file, scene)
+        self.left = []
+
+    def take(self, scene):
+        for c in self.sim.audio():
+            if c["op"] == "playEffect" and c.get("loop"):
+                self.live[c["id"]] = (c["file"], scene)
+            elif c["op"] == "stopEffect":
+                self.live.pop(c["id"], None)
+
+    def scene_changed(self, old, new):
+        """Called when `new` is running; loops started in `old` and never stopped are left playing."""
+        self.take(old)
+        for i, (f, sc) in list(self.live.items()):
+            if sc == old:
+                self.left.append({"file": f, "scene": old, "into": new})
+                del self.live[i]
+
+
+def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops=None, monkey=None):
     """Plays one visit from wherever the game is to the next customer's arrival. Returns a result dict."""
-    seen = []
-    start = None
-    stuck = 0
-    last_scene, last_t = None, None
+    seen, times, recorded = [], {}, {}
+    start = entered = None
     while True:
         tree = sim.dump()
         name, t = tree["scene"], tree["t"]
         if start is None:
-            start = t
+            start = entered = t
         if tree["transition"]:
             sim.frames(6)
             continue
         if not seen or seen[-1] != name:
+            if seen:
+                times[seen[-1]] = round(times.get(seen[-1], 0) + t - entered, 2)
+                if loops:
+                    loops.scene_changed(seen[-1], name)
+                if seen[-1] in RECORDED:
+                    st = sim.state()
+                    for k in RECORDED[seen[-1]]:
+                        recorded[k] = st.get(k)
             seen.append(name)
+            entered = t
+            picks["_entered"] = t
+            picks["_s"] = {}
             if trace:
                 print("  %7.2f s  %s" % (t, name), file=sys.stderr)
-            stuck = 0
+            if monkey is not None and name != "Spash_Screen":
+                monkey(sim, tree, picks)
+                continue
+        res = {"seconds": round(t - start, 2), "scenes": seen, "scene_s": times, **recorded}
         if name == "Char_Come" and "DressUp" in seen:
-            return {"result": "complete", "seconds": round(t - start, 2), "scenes": seen}
+            return {"result": "complete", **res}
         if t - start > budget:
-            return {"result": "timeout", "seconds": round(t - start, 2), "scenes": seen, "at": name}
+            return {"result": "timeout", "at": name, **res}
+        if t - entered > scene_budget:
+            return {"result": "stuck", "at": name, **res}
         strategy = scenes.STRATEGIES.get(name)
         if strategy is None:
             sim.wait(0.5)
             continue
+        before = sim.frames_sent
         strategy(sim, tree, picks)
-        if name == last_scene and abs(t - (last_t or 0)) < 1e-9:
+        if sim.frames_sent == before:
             sim.wait(0.1)  # a strategy that did nothing still lets time pass
-        last_scene, last_t = name, t
+
+
+def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout):
+    """Plays `visits` visits in one game; picks_for(visit) gives each visit's picks. Returns (ok, results)."""
+    sim = Sim(sim_path, seed=seed, extra=extra)
+    loops = LoopWatch(sim)
+    ok, results = True, []
+    try:
+        for v in range(visits):
+            picks = {"visit": v, "seed": seed, **picks_for(v)}
+            cpu = time.process_time()
+            wall = time.time()
+            res = play_visit(sim, picks, trace=trace, loops=loops, monkey=monkey)
+            res.update({"seed": seed, "visit": v + 1, "wall_s": round(time.time() - wall, 2),
+                        "bot_cpu_s": round(time.process_time() - cpu, 2)})
+            if "_log" in picks:
+                res.update(picks["_log"])
+            if loops.left:
+                res["loops_left"] = loops.left
+                loops.left = []
+                if res["result"] == "complete":
+                    res["result"] = "loop_left_playing"
+            if sim.errors:
+                res["script_errors"] = sim.errors[:5]
+                sim.errors = []
+            print(json.dumps(res), file=out, flush=True)
+            results.append(res)
+            ok = ok and res["result"] == "complete"
+            if res["result"] not in ("complete", "loop_left_playing"):
+                break
+    except SimError as e:
+        res = {"result": "crash", "error": str(e), "seed": seed}
+        print(json.dumps(res), file=out, flush=True)
+        results.append(res)
+        ok = False
+    rc = sim.close()
+    if rc not in (0, None):
+        res = {"result": "crash", "exit": rc, "seed": seed}
+        print(json.dumps(res), file=out, flush=True)
+        results.append(res)
+        ok = False
+    return ok, results
 
 
 def main():
@@ -61,30 +151,18 @@ def main():
     ap.add_argument("--color", type=int, default=-1, help="cloth swatch index 0..11 (-1: own choice)")
     ap.add_argument("--thread", type=int, default=-1, help="thread reel index 0..7 (-1: own choice)")
     ap.add_argument("--visits", type=int, default=1)
+    ap.add_argument("--monkey", type=float, default=0, help="seconds of random pokes per scene first")
+    ap.add_argument("--resources", help="resource directory for the simulator")
     ap.add_argument("--trace", action="store_true")
     args = ap.parse_args()
-    sim = Sim(args.sim, seed=args.seed)
-    ok = True
-    try:
-        for v in range(args.visits):
-            picks = {"dress": args.dress, "color": args.color, "thread": args.thread, "visit": v,
-                     "seed": args.seed}
-            cpu = time.process_time()
-            wall = time.time()
-            res = play_visit(sim, picks, trace=args.trace)
-            state = sim.state()
-            res.update({"seed": args.seed, "visit": v + 1, "face": state.get("STORE_FACE"),
-                        "dress": state.get("STORE_WEAR"), "color": state.get("STORE_RGB"),
-                        "thread": state.get("RILL_CLR"), "wall_s": round(time.time() - wall, 2)})
-            print(json.dumps(res), flush=True)
-            ok = ok and res["result"] == "complete"
-    except SimError as e:
-        print(json.dumps({"result": "crash", "error": str(e), "seed": args.seed}), flush=True)
-        ok = False
-    rc = sim.close()
-    if rc not in (0, None):
-        print(json.dumps({"result": "crash", "exit": rc, "seed": args.seed}), flush=True)
-        ok = False
+    extra = ("--resources", args.resources) if args.resources else ()
+    monkey = None
+    if args.monkey > 0:
+        import monkey as mk
+        monkey = mk.Monkey(random.Random(args.seed), args.monkey)
+    ok, _ = run(args.sim, args.seed, args.visits,
+                lambda v: {"dress": args.dress, "color": args.color, "thread": args.thread},
+                trace=args.trace, monkey=monkey, extra=extra)
     return 0 if ok else 1
 
 
