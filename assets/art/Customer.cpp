@@ -28,13 +28,13 @@ void body(Painter& p, int n) {
     p.paint(solid(skin));
     for (int side : {-1, 1}) {
         auto x = [&](double dx) { return kCx + side * dx; };
-        outlinedStroke(p, {{x(52), 392}, {x(74), 300}, {x(84), 226}}, 24, skin);
+        outlinedStroke(p, {{x(52), 410}, {x(74), 310}, {x(84), 226}}, 24, skin);
         p.circle(x(85), 218, 14);
         p.paint(solid(skin));
     }
     p.roundRect(106, 380, 28, 90, 12);
     p.paint(solid(skin));
-    p.polygon({{60, 402}, {180, 402}, {178, 330}, {166, 270}, {172, 212}, {68, 212}, {74, 270}, {62, 330}});
+    p.polygon({{60, 420}, {180, 420}, {178, 330}, {166, 270}, {172, 212}, {68, 212}, {74, 270}, {62, 330}});
     p.paint(solid(skin));
     // A plain leotard, so the figure is dressed whatever she wears over it.
     p.polygon({{72, 360},
@@ -49,9 +49,9 @@ void body(Painter& p, int n) {
                {80, 266},
                {74, 300}});
     p.paint(solid(hex(0xf1e9f6)));
-    p.polygon({{88, 360}, {92, 398}}, false);
+    p.polygon({{88, 360}, {92, 416}}, false);
     p.line(5, hex(0xf1e9f6));
-    p.polygon({{152, 360}, {148, 398}}, false);
+    p.polygon({{152, 360}, {148, 416}}, false);
     p.line(5, hex(0xf1e9f6));
 }
 
@@ -253,7 +253,7 @@ struct WearBox {
 WearBox wearBox(int n) {
     switch (n) {
         case 1:
-            return {70, 170, 40, 404};  // dungarees, worn over a top
+            return {70, 170, 40, 422};  // dungarees, worn over a top
         case 2:
             return {68, 172, 150, 286};  // shorts
         case 3:
@@ -262,20 +262,20 @@ WearBox wearBox(int n) {
         case 10:
             return {70, 170, 36, 286};  // trousers
         case 5:
-            return {54, 186, 190, 406};  // waistcoat over top and bottom
+            return {54, 186, 190, 424};  // waistcoat over top and bottom
         case 11:
-            return {22, 218, 50, 410};  // long dress
+            return {22, 218, 50, 426};  // long dress
         case 14:
-            return {30, 210, 90, 410};  // dress
+            return {30, 210, 90, 426};  // dress
         case 15:
         case 16:
             return {50, 190, 128, 286};  // skirts
         case 18:
             return {46, 194, 108, 286};  // long skirt
         case 19:
-            return {40, 200, 80, 406};  // strap dress
+            return {40, 200, 80, 424};  // strap dress
         default:
-            return {20, 220, 196, 410};  // tops: 6, 7, 8, 9, 12, 13, 17
+            return {20, 220, 196, 426};  // tops: 6, 7, 8, 9, 12, 13, 17
     }
 }
 

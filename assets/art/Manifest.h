@@ -39,7 +39,10 @@ inline constexpr Size kHintHand{110, 130};
 inline constexpr Size kChat{300, 240};
 inline constexpr Size kFingerDot{60, 60};  // "dott_sprite.png": invisible finger and target dots
 inline constexpr Size kTraceDot{40, 40};   // "Dot_Hint.png": outline, cut, pin and stitch dots
-inline constexpr Size kSliderDot{28, 28};  // "dottttttt.png": the tape's slider and line dots
+// "dottttttt.png": the tape's slider and line dots. Narrow, so each line dot keeps its own band along
+// the tape; tall, so the marking tool's dot (50 above the finger) meets the tenth line's dot when the
+// finger rests where the hint points, at (580, 100).
+inline constexpr Size kSliderDot{28, 80};
 inline constexpr Size kNumber{44, 32};
 inline constexpr Size kProgressBack{360, 50};
 inline constexpr Size kProgressFront{340, 30};

@@ -22,6 +22,7 @@
 
 #include "assets/art/Manifest.h"
 #include "assets/art/Registry.h"
+#include "game/app/Palette.h"
 
 namespace fs = std::filesystem;
 using namespace art;
@@ -119,6 +120,121 @@ int drawAll(const Options& o) {
     return 0;
 }
 
+// Composed views for the review: pictures laid over each other where the scenes put them. Positions are
+// canvas-style (y up, origin at the bottom-left of the sheet's area).
+class Composer {
+  public:
+    Composer(const Options& o, cairo_t* cr, double sheetHeight) : o_(o), cr_(cr), sheetHeight_(sheetHeight) {}
+    // Draws picture `name` with its bottom-left corner at (x, y), scaled, optionally tinted (multiplied).
+    void put(const std::string& name, double x, double y, double scale = 1, const Rgb* tint = nullptr,
+             bool mirror = false) {
+        Picture pic{};
+        for (const Picture& p : pictureManifest())
+            if (p.name == name) pic = p;
+        fs::path file = folderOf(o_, pic) / name;
+        cairo_surface_t* img = cairo_image_surface_create_from_png(file.c_str());
+        if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+            cairo_save(cr_);
+            cairo_translate(cr_, x, sheetHeight_ - y - pic.height * scale);
+            cairo_scale(cr_, scale, scale);
+            if (mirror) {
+                cairo_translate(cr_, pic.width, 0);
+                cairo_scale(cr_, -1, 1);
+            }
+            cairo_push_group(cr_);
+            cairo_set_source_surface(cr_, img, 0, 0);
+            cairo_paint(cr_);
+            if (tint) {
+                cairo_set_operator(cr_, CAIRO_OPERATOR_MULTIPLY);
+                cairo_set_source_rgb(cr_, tint->r, tint->g, tint->b);
+                cairo_mask_surface(cr_, img, 0, 0);
+            }
+            cairo_pop_group_to_source(cr_);
+            cairo_paint(cr_);
+            cairo_restore(cr_);
+        }
+        cairo_surface_destroy(img);
+    }
+    // The customer figure in a 200 x 800 holder whose bottom-left is at (x, y).
+    void figure(int face, const std::vector<std::pair<int, Rgb>>& wear, double x, double y, double s) {
+        Size body = size::kBody, head = faceSize(face);
+        double w = 200;
+        if (face == 6)
+            put("DU_Hair_6.png", x + (w / 2 - 0.54 * head.w) * s, y + (450 - 0.19 * head.h) * s, s);
+        put(numbered("DU_Body_%d.png", (face + 1) / 2), x + (w / 2 - body.w / 2.0) * s, y, s);
+        put(numbered(face % 2 ? "DU_Shoes_B%d.png" : "DU_Shoes_G%d.png", 1 + face % 3),
+            x + (w / 2 - size::kShoes.w / 2.0) * s, y, s);
+        for (const auto& [n, tint] : wear)
+            put(numbered("DU_Wear_%d.png", n), x + (w / 2 - body.w / 2.0) * s, y, s, &tint);
+        double fx = face == 6 ? w / 2 - 0.55 * head.w : w / 2 - head.w / 2.0;
+        double fy = face == 6 ? 450 - 0.19 * head.h : 450;
+        for (const char* part : {"DU_Face_%d.png", "DU_Mouth_A%d.png", "DU_Eyes_A%d.png"})
+            put(numbered(part, face), x + fx * s, y + fy * s, s);
+    }
+
+  private:
+    const Options& o_;
+    cairo_t* cr_;
+    double sheetHeight_;
+};
+
+Rgb paletteRgb(int i) {
+    auto c = game::kPalette[i];
+    return {c.r / 255.0, c.g / 255.0, c.b / 255.0};
+}
+
+void composedSheet(const Options& o) {
+    const int w = 768 * 3 + 40, h = 1024 + 900;
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(sheet);
+    cairo_set_source_rgb(cr, 0.96, 0.95, 0.97);
+    cairo_paint(cr);
+    Composer c(o, cr, h);
+    // The customer arrival with the doors closed (the small customer behind them), and after she walked in.
+    c.put("Play_BG_7.png", 0, 900);
+    c.put("Play_BG_8.png", 0, 900);
+    c.figure(2, {{2, paletteRgb(3)}, {6, paletteRgb(8)}}, 384 - 70, 900 + 450, 0.7);
+    c.put("Door_1.png", 384, 900 + 1024 - size::kDoor.h);
+    c.put("Door_1.png", 384 - size::kDoor.w, 900 + 1024 - size::kDoor.h, 1, nullptr, true);
+    c.put("Desk_Panel_1.png", 0, 900);
+    c.put("Play_BG_7.png", 788, 900);
+    c.put("Play_BG_8.png", 788, 900);
+    c.put("Door_1.png", 788 + 634, 900 + 1024 - size::kDoor.h);
+    c.put("Door_1.png", 788 + 134 - size::kDoor.w, 900 + 1024 - size::kDoor.h, 1, nullptr, true);
+    c.figure(6, {{15, paletteRgb(5)}, {12, paletteRgb(1)}}, 788 + 284, 900 + 100, 1);
+    c.put("Desk_Panel_1.png", 788, 900);
+    c.put("DU_BG_1.png", 1576, 900);
+    c.figure(5, {{11, paletteRgb(0)}}, 1576 + 284, 900 + 100, 1);
+    // Six customers, each in a dress of the wear rule.
+    const int wears[6][3] = {{4, 1, 0}, {10, 14, 0}, {2, 17, 0}, {3, 19, 0}, {18, 8, 0}, {16, 13, 5}};
+    for (int f = 1; f <= 6; ++f) {
+        std::vector<std::pair<int, Rgb>> wear;
+        for (int k = 0; k < 3 && wears[f - 1][k]; ++k)
+            wear.push_back({wears[f - 1][k], paletteRgb((f * 3 + k * 5) % 12)});
+        c.figure(f, wear, 20 + (f - 1) * 200, 460, 0.55);
+    }
+    // Three dresses cut up: every piece in its own colour, with the lines and the outline.
+    for (int i = 0; i < 3; ++i) {
+        int d = std::vector<int>{1, 9, 19}[i];
+        double x = 1240 + i * 360, y = 470, s = 0.48;
+        for (int k = 1; k <= game::kCuttingCounts[d - 1].pieces; ++k) {
+            Rgb t = paletteRgb((k * 5) % 12);
+            c.put(numbered("DC_Cloth_Cut_%d_%d.png", d, k), x, y, s, &t);
+        }
+        for (int j = 1; j <= game::kCuttingCounts[d - 1].lines; ++j)
+            c.put(numbered("DC_Cloth_Line_%d_%d.png", d, j), x, y, s);
+        c.put(numbered("DC_Outline_%d.png", d), x, y - 420, s);
+        Rgb t = paletteRgb(3);
+        c.put(numbered("DC_Cloth_Cut_%d_1.png", d), x, y - 420, s, &t);
+        c.put(numbered("DC_Outline_%d.png", d), x, y - 420, s);
+    }
+    cairo_destroy(cr);
+    fs::path out = o.sheets / "sheet_composed.png";
+    cairo_surface_write_to_png(sheet, out.c_str());
+    cairo_surface_destroy(sheet);
+    std::printf("%s\n", out.c_str());
+}
+
 // One review sheet per scene: every picture of the scene on a checkerboard (so transparency shows), its
 // frame outlined, with its name and size beneath.
 int contactSheets(const Options& o) {
@@ -188,6 +304,7 @@ int contactSheets(const Options& o) {
         cairo_surface_destroy(sheet);
         std::printf("%s\n", out.c_str());
     }
+    composedSheet(o);
     if (missing) std::fprintf(stderr, "stitchloft-artgen: %d pictures missing; draw them first\n", missing);
     return missing ? 1 : 0;
 }
