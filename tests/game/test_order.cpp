@@ -70,6 +70,12 @@ class OrderTest : public CustomerSceneTest {
             if (n->getPositionY() > 500) return static_cast<engine::Button*>(n);
         return nullptr;
     }
+    // Down, moves and up within one frame: the drag lands at a known moment.
+    void slide(Vec2 from, Vec2 to, int steps = 10) {
+        down(from);
+        for (int i = 1; i <= steps; ++i) move(from + (to - from) * (static_cast<float>(i) / steps));
+        up(to);
+    }
     void tapNext() {
         tap(kNextInPlace);
         wait(0.6);
@@ -187,7 +193,7 @@ class DressSizeTest : public OrderTest {
     Node* paperLabel(int s) const {
         return one("DS_Paper.png")->getChildren().at(static_cast<std::size_t>(s - 1));
     }
-    void measure(int s) { drag(kToolHome, point(s), 20); }
+    void measure(int s) { slide(kToolHome, point(s), 20); }
 };
 
 TEST_F(DressSizeTest, FourMeasurementsInOrderWithTheSameTimingWithSoundOnOrOff) {
@@ -311,6 +317,7 @@ class ClothSelectionTest : public OrderTest {
     }
     static constexpr Vec2 kCloth{384, 250};
     static constexpr Vec2 kPanelTool{700, 512};
+    static constexpr Vec2 kMarkingHint{580, 100};
     Node* cloth() const { return one("CS_Big_Cloth_1.png"); }
     engine::Button* stepButton() const {
         for (Node* n : all("BTN_Next.png"))
@@ -342,6 +349,26 @@ class ClothSelectionTest : public OrderTest {
         pressStep();
     }
 };
+
+// A child who follows the hint hand from where it starts to where it points finishes every task.
+TEST_F(ClothSelectionTest, FollowingTheHintPathsFinishesEveryTask) {
+    start(game::Cloth_Selection::scene());
+    frames(1);
+    drag({285, 600}, {384, 200}, 20);
+    EXPECT_EQ(game::STORE_RGB, 5);
+    EXPECT_TRUE(stepButton()->isVisible()) << "the colour drop failed";
+    pressStep();
+    drag(kPanelTool, {80, 100}, 20);
+    EXPECT_TRUE(bar()->isVisible()) << "the tape case did not land";
+    drag({80, 150}, {600, 150}, 40);
+    EXPECT_TRUE(line(10)->isVisible()) << "the tape did not reach the tenth line";
+    pressStep();
+    drag(kPanelTool, kMarkingHint, 30);
+    EXPECT_EQ(audio.loopingEffects(), std::vector<std::string>{"Twizzer.mp3"})
+        << "the marking run did not start";
+    wait(2.1);
+    EXPECT_TRUE(nextButton()->isTouchEnabled());
+}
 
 TEST_F(ClothSelectionTest, ColourIsStoredAtTouchEvenWhenTheDropMisses) {
     start(game::Cloth_Selection::scene());
@@ -438,7 +465,7 @@ TEST_F(ClothSelectionTest, MarkingRunBlinksTheLineForTwoSecondsThenNextLeadsToCu
     frames(1);
     toMarking();
     effects();
-    drag(kPanelTool, {581, 60}, 30);
+    drag(kPanelTool, kMarkingHint, 30);
     EXPECT_EQ(audio.loopingEffects(), std::vector<std::string>{"Twizzer.mp3"});
     int shown = 0, hidden = 0;
     for (int f = 0; f < 110; ++f) {
@@ -462,7 +489,7 @@ TEST_F(ClothSelectionTest, BackDuringTheMarkingRunLeavesWithNothingPending) {
     start(game::Cloth_Selection::scene());
     frames(1);
     toMarking();
-    drag(kPanelTool, {581, 60}, 30);
+    drag(kPanelTool, kMarkingHint, 30);
     wait(0.5);
     ASSERT_EQ(audio.loopingEffects(), std::vector<std::string>{"Twizzer.mp3"});
     tap(kBack);
