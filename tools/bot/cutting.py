@@ -2,7 +2,7 @@
 pin on every twinkling marker, and cut along the dots the hint hand runs over. Each call does one stroke."""
 import re
 
-from simpipe import find, find_all, centre, on_screen, fully_on_screen, tip, dist
+from simpipe import find, find_all, centre, on_screen, fully_on_screen, tip, dist, free_point
 from hand import Hand, learn_offset, working_dot
 from order import tap_kit_next, hint_tip
 
@@ -43,11 +43,11 @@ def cloth_cutting(sim, tree, picks):
         return cut_along(sim, tree, scissors, s)
     n, tool = pulsing_desk_tool(tree)
     if n == 3:
-        return first_dot(sim, tool, lambda t: numbered_dot(t, 1))
+        return first_dot(sim, tree, tool, lambda t: numbered_dot(t, 1))
     if n == 4:
-        return place_pin(sim, tool)
+        return place_pin(sim, tree, tool)
     if n == 5:
-        return first_dot(sim, tool, hint_tip)
+        return first_dot(sim, tree, tool, hint_tip)
     sim.wait(0.3)  # the desk changes, a waste piece falls away, or Next is on its way
 
 
@@ -59,7 +59,7 @@ def rub(sim, tree, n, done_picture):
         sim.wait(0.3)
         return
     hand = Hand(sim, step=14)
-    hand.down(centre(tool))
+    hand.down(free_point(tree, tool))
     x, y, w, h = cloth["box"]
     cx, cy = x + w / 2, y + h * 0.45
     for rounds in range(8):
@@ -79,10 +79,10 @@ def numbered_dot(tree, k):
     return None
 
 
-def first_dot(sim, tool, where):
+def first_dot(sim, tree, tool, where):
     """Takes a tool from the desk and brings its working point onto the first dot of its task."""
     hand = Hand(sim)
-    hand.down(centre(tool), settle=2)
+    hand.down(free_point(tree, tool), settle=2)
     off, tree = learn_offset(sim, hand, nudge=(0, 6))
     target = where(tree) or where(sim.dump())
     if target is None:
@@ -122,7 +122,7 @@ def follows(tool, hand):
 def trace_outline(sim, tree, pen):
     """Picks the pen up from the cloth and joins the dots in number order until the pen is put down."""
     hand = Hand(sim)
-    hand.down(centre(pen))
+    hand.down(free_point(tree, pen))
     off, tree = learn_offset(sim, hand, nudge=(3, 3))
     for _ in range(30):
         target = next_outline_target(tree)
@@ -198,7 +198,7 @@ def cut_along(sim, tree, scissors, s):
                 here = c
         s.setdefault("cut_order", {})[key] = order
     hand = Hand(sim)
-    hand.down(centre(scissors))
+    hand.down(free_point(tree, scissors))
     off, tree = learn_offset(sim, hand, nudge=(0, 4))
     for c in order:
         d = next((d for d in cut_dots(tree) if dist(centre(d), c) < 1), None)
@@ -213,9 +213,9 @@ def cut_along(sim, tree, scissors, s):
     sim.wait(0.3)
 
 
-def place_pin(sim, tool):
+def place_pin(sim, tree, tool):
     hand = Hand(sim)
-    hand.down(centre(tool), settle=2)
+    hand.down(free_point(tree, tool), settle=2)
     off, tree = learn_offset(sim, hand, nudge=(0, 4))
     markers = [m for m in find_all(tree, picture="Stone_Hint.png") if on_screen(m)]
     if not markers:

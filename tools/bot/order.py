@@ -3,7 +3,7 @@ tool, and choosing the cloth (colour drop, tape case, tape pull, marking run). E
 is given, does one step of the scene and returns; the visit loop calls it again with a fresh dump."""
 import re
 
-from simpipe import find, find_all, centre, on_screen, fully_on_screen, tip, dist, boxes_meet
+from simpipe import find, find_all, centre, on_screen, fully_on_screen, tip, dist, free_point, boxes_meet
 from hand import Hand, learn_offset
 
 THUMB = re.compile(r"CC_In_(\d+)\.png$")
@@ -67,8 +67,9 @@ def dress_select(sim, tree, picks):
         sim.wait(2.1 - scene_age(tree, picks))
         return
     b = thumbs[want]
-    if fully_on_screen(b):
-        sim.tap(centre(b))
+    x, y, w, h = b["box"]
+    if w > 0 and min(x + w, 768) - max(x, 0) >= 0.6 * w:  # enough of it shows to tap it
+        sim.tap(free_point(tree, b))
         sim.wait(0.5)
         s["taken"] = True
         return
@@ -103,7 +104,7 @@ def dress_size(sim, tree, picks):
         sim.wait(0.3)  # a measurement is running, or the scene is done and Next is on its way
         return
     hand = Hand(sim)
-    hand.down(centre(tools[0]), settle=2)
+    hand.down(free_point(tree, tools[0]), settle=2)
     t2 = sim.dump()
     target = hint_tip(t2)  # touching the tool makes the hand point at the place to measure
     if target is None:
@@ -153,7 +154,7 @@ def cloth_selection(sim, tree, picks):
             sim.wait(0.2)
             return
         hand = Hand(sim)
-        hand.down(centre(case))
+        hand.down(free_point(tree, case))
         hand.slide(centre(target))
         hand.up()
         sim.wait(0.3)
@@ -166,7 +167,7 @@ def cloth_selection(sim, tree, picks):
         sim.wait(0.3)  # the marking run, then Next slides in
         return
     hand = Hand(sim)
-    hand.down(centre(tool), settle=2)
+    hand.down(free_point(tree, tool), settle=2)
     target = hint_tip(sim.dump())
     if target is None:
         hand.up()
@@ -188,7 +189,7 @@ def colour_drop(sim, tree, picks):
     if k is None or k < 0:
         k = (picks.get("seed", 1) * 5 + picks.get("visit", 0)) % 12
     hand = Hand(sim, step=12)
-    hand.down(centre(sw[k % 12]))
+    hand.down(free_point(tree, sw[k % 12]))
     cx, cy = centre(cloth)
     hand.slide((cx, cloth["box"][1] + cloth["box"][3] * 0.6))
     hand.up()

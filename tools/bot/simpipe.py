@@ -148,3 +148,30 @@ def find_all(tree, picture=None, text=None, type_=None, visible_only=True, pred=
 def find(tree, **kw):
     nodes = find_all(tree, **kw)
     return nodes[0] if nodes else None
+
+
+def buttons_over(tree, node=None):
+    """Boxes of the tappable buttons on screen (a touch that begins on one is the button's, not the scene's)."""
+    return [b["box"] for b in find_all(tree, type_="Button") if b.get("touchable") and on_screen(b)
+            and b is not node]
+
+
+def free_point(tree, node, inset=0.15):
+    """A point on the node, nearest its centre, that no button covers: where a child would put her finger."""
+    x, y, w, h = node["box"]
+    covered = buttons_over(tree, node)
+    cx, cy = x + w / 2, y + h / 2
+    best = None
+    steps = 8
+    for i in range(steps + 1):
+        for j in range(steps + 1):
+            px = x + w * (inset + (1 - 2 * inset) * i / steps)
+            py = y + h * (inset + (1 - 2 * inset) * j / steps)
+            if not (0 <= px <= 768 and 0 <= py <= 1024):
+                continue
+            if any(bx <= px <= bx + bw and by <= py <= by + bh for bx, by, bw, bh in covered):
+                continue
+            d = (px - cx) ** 2 + (py - cy) ** 2
+            if best is None or d < best[0]:
+                best = (d, (px, py))
+    return best[1] if best else (cx, cy)

@@ -101,13 +101,16 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
             sim.wait(0.1)  # a strategy that did nothing still lets time pass
 
 
-def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout):
-    """Plays `visits` visits in one game; picks_for(visit) gives each visit's picks. Returns (ok, results)."""
+def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout, stop=None):
+    """Plays `visits` visits in one game (fewer if stop() turns true between visits); picks_for(visit) gives
+    each visit's picks. Returns (ok, results)."""
     sim = Sim(sim_path, seed=seed, extra=extra)
     loops = LoopWatch(sim)
     ok, results = True, []
     try:
         for v in range(visits):
+            if stop is not None and stop():
+                break
             picks = {"visit": v, "seed": seed, **picks_for(v)}
             cpu = time.process_time()
             wall = time.time()
@@ -141,6 +144,9 @@ def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), o
         results.append(res)
         ok = False
     return ok, results
+
+
+run_until = run
 
 
 def main():
