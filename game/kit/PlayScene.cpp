@@ -10,22 +10,15 @@
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 
-#if __has_include("engine/scene/ParticleSystem.h")
 #include "engine/scene/ParticleSystem.h"
-#define STITCHLOFT_HAVE_PARTICLES 1
-#endif
 
 namespace game {
 
 using engine::Vec2;
 
 engine::Node* makeParticles(const std::string& file) {
-#ifdef STITCHLOFT_HAVE_PARTICLES
-    if (engine::Node* p = engine::ParticleSystem::create(file)) return p;
-#endif
-    engine::Node* n = engine::Node::create();
-    n->setName(file);
-    return n;
+    // A missing or broken definition gives an empty system (logged once by the engine).
+    return engine::ParticleSystem::create(file);
 }
 
 KitSettings kitFormFor(const std::string& sceneClass) {
