@@ -245,6 +245,17 @@ TEST_F(DressSizeTest, FourMeasurementsInOrderWithTheSameTimingWithSoundOnOrOff) 
     }
 }
 
+// On the phone profiles the content layer is squeezed: the tool and the points are hit where drawn.
+TEST_F(DressSizeTest, ToolIsTakenWhereItIsDrawnOnAPhone) {
+    game::SCALE_Y = 0.75f;
+    start(game::Dress_Size::scene());
+    frames(1);
+    // Near the drawn tool's lower edge (content y 100, canvas y 75).
+    slide({kToolHome.x, 75}, {point(1).x, point(1).y * 0.75f}, 20);
+    EXPECT_FALSE(tool()->isVisible()) << "the drawn tool did not start a drag";
+    EXPECT_EQ(clip()->getStencil()->getPosition(), point(1));
+}
+
 TEST_F(DressSizeTest, UprightTapeUnrollsTwoHundredEightyUpwards) {
     start(game::Dress_Size::scene());
     for (int s = 1; s <= 3; ++s) {
@@ -516,6 +527,12 @@ TEST_F(OrderTest, BackLeadsOneSceneBack) {
         EXPECT_EQ(runningClass(), c.back);
         engine::Director::instance().reset();
     }
+}
+
+TEST_F(OrderTest, ArrivalEndsInTheDressChoice) {
+    start(game::makeScene("Char_Come"));
+    until(17.1);
+    EXPECT_EQ(runningClass(), "Dress_Select");
 }
 
 TEST_F(OrderTest, DressChoiceNextLeadsToMeasuring) {
