@@ -37,7 +37,11 @@ bool Node::isVisibleInTree() const {
     return true;
 }
 
-void Node::setLocalZOrder(int z) { z_ = z; }
+void Node::setLocalZOrder(int z) {
+    // A reordered node goes after its equals, as if added again.
+    z_ = z;
+    arrival_ = ++gArrival;
+}
 
 void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0); }
 void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : -1); }

@@ -66,6 +66,7 @@ public:
     bool isFlippedY() const { return flipY_; }
 
     // --- tree
+    // Sets the z-order; among children of equal z the node now draws last (on top).
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return z_; }
     void setTag(int t) { tag_ = t; }

@@ -316,3 +316,16 @@ TEST_F(EngineTest, MissingPictureGivesAnEmptySpriteThatDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(EngineTest, ReorderedNodeDrawsOnTopOfItsEquals) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    scene->addChild(a, 1);
+    scene->addChild(b, 1);
+    a->setLocalZOrder(1);
+    std::vector<Node*> order;
+    scene->collectDrawOrder(order);
+    EXPECT_EQ(order, (std::vector<Node*>{scene, b, a}));
+}
+}  // namespace
