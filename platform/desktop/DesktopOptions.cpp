@@ -6,7 +6,8 @@
 namespace platform {
 
 const char* const kDesktopUsage =
-    "usage: stitchloft [--device WxH] [--window WxH] [--fullscreen] [--stats] [--seed N] [--data DIR]\n"
+    "usage: stitchloft [--device WxH] [--window WxH] [--fullscreen] [--kiosk] [--stats] [--seed N] [--data "
+    "DIR]\n"
     "                  [--resources DIR] [--script FILE]\n";
 
 static bool parseSize(const std::string& v, int& w, int& h) {
@@ -35,6 +36,8 @@ std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {
                 return "--window needs WIDTHxHEIGHT, e.g. 600x800";
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--kiosk") {
+            o.kiosk = o.fullscreen = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--seed") {

@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/FileStore.h"
+#include "host/desktop/HostActivity.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Png.h"
@@ -100,7 +101,7 @@ void collectPictures(engine::Node* n, std::set<const engine::Texture*>& out) {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(DesktopOptions o) : opts_(std::move(o)) {}
+DesktopPlatform::DesktopPlatform(DesktopOptions o) : opts_(std::move(o)), startTime_(now()) {}
 
 DesktopPlatform::~DesktopPlatform() {
     shutdown();
@@ -176,13 +177,15 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
     vsync_ = !opts_.scriptFile.empty() ? false : SDL_GL_SetSwapInterval(1) == 0;
     if (!opts_.scriptFile.empty()) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
     IMG_Init(IMG_INIT_PNG);
-
+    phase_[0] = now();
     renderer_ = std::make_unique<GlRenderer>(device, engine::Size(768, 1024));
     if (!renderer_->init(error)) {
         error = "the renderer cannot start: " + error;
         return false;
     }
+    phase_[1] = now();
     sdlAudio_ = std::make_unique<SdlAudio>();
+    phase_[2] = now();
     return true;
 }
 
@@ -196,11 +199,7 @@ void DesktopPlatform::chooseDataDir() {
         return;
     }
     if (dir.empty()) {
-        // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
-        if (char* p = SDL_GetPrefPath("", "stitchloft")) {
-            dir = p;
-            SDL_free(p);
-        }
+        dir = host::desktopDataDir();  // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
     }
     std::error_code ec;
     bool ok = !dir.empty();
@@ -240,8 +239,18 @@ bool DesktopPlatform::launch() {
     res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
                                                  : std::vector<std::string>{opts_.resourceDir});
     res.setWritablePath(dataDir_);
+    if (!opts_.scriptFile.empty()) {
+        tools::installSimulatorHost(dataDir_);
+    } else {
+        host::DesktopHostOptions ho;
+        ho.kiosk = opts_.kiosk;
+        ho.quit = [this] { quit_ = true; };
+        host::installDesktopHost(ho);
+    }
+    hostInstalled_ = true;
     launched_ = true;
     bool ok = app_->applicationDidFinishLaunching();
+    phase_[3] = now();
     renderer_->setCanvasSize(d.getWinSize());
     lastScene_ = d.getRunningScene();
     return ok;
@@ -354,6 +363,9 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            if (e.key.keysym.sym == SDLK_ESCAPE && (e.key.keysym.mod & KMOD_CTRL) &&
+                (e.key.keysym.mod & KMOD_SHIFT))
+                quit_ = true;  // the way out of kiosk mode
             break;
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
@@ -466,6 +478,16 @@ int DesktopPlatform::run() {
         renderer_->present(dw, dh, fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)}));
         double cpuEnd = now();
         SDL_GL_SwapWindow(window_);
+        if (opts_.stats && !firstShown_) {
+            firstShown_ = true;
+            std::fprintf(
+                stderr,
+                "stats: first frame presented %.1f ms after start (window and GL %.1f ms, renderer %.1f ms, "
+                "audio %.1f ms, launch %.1f ms)\n",
+                1000 * (now() - startTime_), 1000 * (phase_[0] - startTime_), 1000 * (phase_[1] - phase_[0]),
+                1000 * (phase_[2] - phase_[1]), 1000 * (phase_[3] - phase_[2]));
+            std::fflush(stderr);
+        }
         // Vsync paces us when it works; when the swap came back early, wait out the frame interval.
         double elapsed = now() - frameStart;
         if (elapsed < interval - 0.001) SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
@@ -492,13 +514,13 @@ std::string DesktopPlatform::screenshot(const std::string& file) {
 }
 
 int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
-    tools::installSimulatorHost(dataDir_);
     tools::ScriptRunner::Env env;
     int virtualFrames = 0;
     double statStart = now();
     // Offscreen nobody sees the window: the frames only go to the device framebuffer for screenshots.
     const char* driver = SDL_GetCurrentVideoDriver();
     bool showScriptFrames = !(driver && std::string(driver) == "offscreen");
+    bool shownFirst = false;  // the first frame is always presented
     env.stepFrames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             SDL_Event e;
@@ -506,7 +528,8 @@ int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
             while (SDL_PollEvent(&e))
                 if (e.type == SDL_QUIT) quit_ = true;
             double t0 = now();
-            frame(kScriptFrame, showScriptFrames);
+            frame(kScriptFrame, showScriptFrames || !shownFirst);
+            shownFirst = true;
             if (opts_.stats) {
                 ++statFrames_;
                 statCpu_ += now() - t0;
@@ -527,7 +550,6 @@ int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
         return screenshot(w[1]);
     });
     runner.run(script);
-    tools::uninstallSimulatorHost();
     shutdown();
     return 0;
 }
@@ -536,6 +558,8 @@ void DesktopPlatform::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     auto& d = engine::Director::instance();
+    if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
+    hostInstalled_ = false;
     if (store_ && !store_->flush())
         engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
     if (launched_) {

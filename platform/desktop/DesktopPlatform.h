@@ -75,7 +75,8 @@ class DesktopPlatform {
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
     bool sdlUp_ = false, launched_ = false, quit_ = false, background_ = false, shutDown_ = false;
-    bool vsync_ = false, ownsDataDir_ = false;
+    bool vsync_ = false, ownsDataDir_ = false, hostInstalled_ = false, firstShown_ = false;
+    double startTime_ = 0, phase_[4] = {};  // start-up: GL ready, renderer, audio, launch
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<SdlAudio> sdlAudio_;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them

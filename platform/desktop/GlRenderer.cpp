@@ -112,13 +112,17 @@ Image padded(const Image& img, int pad) {
     o.width = img.width + 2 * pad;
     o.height = img.height + 2 * pad;
     o.rgba.resize(static_cast<std::size_t>(o.width) * o.height * 4);
+    std::size_t srcRow = static_cast<std::size_t>(img.width) * 4,
+                dstRow = static_cast<std::size_t>(o.width) * 4;
     for (int y = 0; y < o.height; ++y) {
         int sy = std::clamp(y - pad, 0, img.height - 1);
-        for (int x = 0; x < o.width; ++x) {
-            int sx = std::clamp(x - pad, 0, img.width - 1);
-            std::memcpy(&o.rgba[(static_cast<std::size_t>(y) * o.width + x) * 4],
-                        &img.rgba[(static_cast<std::size_t>(sy) * img.width + sx) * 4], 4);
+        const std::uint8_t* src = &img.rgba[sy * srcRow];
+        std::uint8_t* dst = &o.rgba[y * dstRow];
+        for (int x = 0; x < pad; ++x) {
+            std::memcpy(dst + x * 4, src, 4);
+            std::memcpy(dst + (pad + img.width + x) * 4, src + srcRow - 4, 4);
         }
+        std::memcpy(dst + pad * 4, src, srcRow);
     }
     return o;
 }
@@ -364,11 +368,14 @@ void GlRenderer::upload(Picture& p, const Image& img) {
     int x = 0, y = 0;
     Page* page = nullptr;
     for (auto& pg : pages_)
-        if (pg->packer.insert(w, h, x, y)) {
+        if (w <= pageSize_ / 2 && h <= pageSize_ / 2 && pg->packer.insert(w, h, x, y)) {
             page = pg.get();
             break;
         }
-    if (!page && w <= pageSize_ && h <= pageSize_) {
+    // Pictures as large as half a page (backgrounds) get a texture of their own: they rarely batch anyway,
+    // and a page is not opened for them.
+    bool small = w <= pageSize_ / 2 && h <= pageSize_ / 2;
+    if (!page && small) {
         auto pg = std::make_unique<Page>(pageSize_);
         pg->tex = makeTexture(pageSize_, pageSize_, nullptr);
         pg->packer.insert(w, h, x, y);
@@ -662,6 +669,10 @@ void GlRenderer::present(int dw, int dh, const Letterbox& box) {
     flush();
     drawCalls_ = calls;
     threshold_ = saved;
+}
+
+void GlRenderer::finish() {
+    glFinish();
 }
 
 bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba) const {

@@ -60,6 +60,8 @@ class GlRenderer : public engine::Renderer {
 
     // Shows the device framebuffer in the window's default framebuffer (drawable pixels), bars black.
     void present(int drawableWidth, int drawableHeight, const Letterbox& box);
+    // Waits until the GPU has drawn everything asked of it (benchmarks).
+    void finish();
     // The device framebuffer's pixels, RGBA, top row first.
     bool readPixels(std::vector<std::uint8_t>& rgba) const;
     engine::Size deviceSize() const { return device_; }

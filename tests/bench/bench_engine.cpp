@@ -54,8 +54,7 @@ void BM_SimulatorIdleScene(benchmark::State& state) {
         d.mainLoop(1.0f / 60);
         ++frames;
     }
-    state.counters["virtual_s_per_cpu_s"] =
-        benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
+    state.counters["virtual_s_per_cpu_s"] = benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
     d.setRenderer(nullptr);
     d.reset();
 }
