@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "game/app/GameState.h"
 #include "game/kit/SceneFactory.h"
+#include "game/kit/Names.h"
 #include "game/kit/SoundCues.h"
 
 #include "engine/scene/ParticleSystem.h"
@@ -301,9 +302,9 @@ void PlayScene::Tap_Sound() {
 }
 
 void PlayScene::Vocal_Sound() {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "Vocal_S_%d.mp3", engine::random().range(1, 9));
-    playCue(buf);
+    // The draw happens whether or not sound is on.
+    const int r = engine::random().range(1, 9);
+    playCue(numbered("Vocal_S_%d.mp3", r));
 }
 
 void PlayScene::Start_Sound(const std::string& file) {

@@ -6,15 +6,11 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameState.h"
+#include "game/kit/Names.h"
 
 namespace game {
 
 namespace {
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
 engine::AudioService& audio() {
     return engine::Director::instance().audio();
 }

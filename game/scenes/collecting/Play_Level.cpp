@@ -1,12 +1,11 @@
 #include "game/scenes/collecting/Play_Level.h"
 
-#include <cstdio>
-
 #include "engine/action/Action.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "game/app/GameState.h"
+#include "game/kit/Names.h"
 #include "game/kit/SoundCues.h"
 
 namespace game {
@@ -157,9 +156,8 @@ void Play_Level::onTouchEnded(engine::Touch* touch, engine::Event*) {
 void Play_Level::Create_Sticker() {
     auto& rnd = engine::random();
     const float H = winSize_.height;
-    char name[32];
-    std::snprintf(name, sizeof name, "MG_ITEM_%d.png", static_cast<int>(rnd.next32() % kItemPictures) + 1);
-    auto* item = engine::Sprite::create(name);
+    auto* item = engine::Sprite::create(
+        numbered("MG_ITEM_%d.png", static_cast<int>(rnd.next32() % kItemPictures) + 1));
     float u = static_cast<float>(rnd.fraction());
     item->setPosition(68 + 632 * u, 2 * H);
     playArea_->addChild(item, 1, kObjectTag);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/app/GameState.h"
 #include "game/app/Palette.h"
+#include "game/kit/Names.h"
 #include "game/kit/SoundCues.h"
 
 namespace game {
@@ -45,18 +46,6 @@ constexpr engine::Color3B kReachedGreen{0, 255, 0};
 
 Vec2 toVec(cutting::CutPoint p) {
     return {p.x, p.y};
-}
-
-std::string picture(const char* pattern, int a) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, a);
-    return buf;
-}
-
-std::string picture(const char* pattern, int a, int b) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, a, b);
-    return buf;
 }
 
 Vec2 centreOf(const engine::Node* n) {
@@ -119,19 +108,19 @@ bool Cloth_Cutting::init() {
         dot->setVisible(false);
         dot->setTag(i);
         const engine::Size ds = dot->getContentSize();
-        addSprite(dot, picture("Num_Hint_%d.png", i + 1), {ds.width / 2, ds.height + 15}, 3);
+        addSprite(dot, numbered("Num_Hint_%d.png", i + 1), {ds.width / 2, ds.height + 15}, 3);
         outlineDots_.push_back(dot);
     }
 
     // 5. pieces, then lines
     for (int i = 0; i < pieceCount_; ++i) {
-        engine::Sprite* p = addSprite(cloth_, picture("DC_Cloth_Cut_%d_%d.png", STORE_WEAR, i + 1), mid, 0);
+        engine::Sprite* p = addSprite(cloth_, numbered("DC_Cloth_Cut_%d_%d.png", STORE_WEAR, i + 1), mid, 0);
         p->setVisible(false);
         p->setColor(clothColour);
         pieces_.push_back(p);
     }
     for (int j = 0; j < lineCount_; ++j) {
-        engine::Sprite* l = addSprite(cloth_, picture("DC_Cloth_Line_%d_%d.png", STORE_WEAR, j + 1), mid, 1);
+        engine::Sprite* l = addSprite(cloth_, numbered("DC_Cloth_Line_%d_%d.png", STORE_WEAR, j + 1), mid, 1);
         l->setVisible(false);
         lines_.push_back(l);
     }
@@ -171,11 +160,11 @@ bool Cloth_Cutting::init() {
 
     // 9. the tools: on the desk (waiting off-screen), in the hand (parked) and their finger dots
     for (int t = 1; t <= 5; ++t) {
-        engine::Sprite* desk = addSprite(this, picture("CC_Tool_Desk_%d.png", t),
+        engine::Sprite* desk = addSprite(this, numbered("CC_Tool_Desk_%d.png", t),
                                          deskPositions_[t] + Vec2{kDeskOffscreen, 0}, 0, {0.5f, 0});
         desk->setScale(1, SCALE_Y);
         deskTools_[t] = desk;
-        liftedTools_[t] = addSprite(cloth_, picture("CC_Tool_Up_%d.png", t), engine::kParked, 5);
+        liftedTools_[t] = addSprite(cloth_, numbered("CC_Tool_Up_%d.png", t), engine::kParked, 5);
         engine::Sprite* finger = addSprite(cloth_, "dott_sprite.png", engine::kParked, 5);
         finger->setOpacity(0);
         fingerDots_[t] = finger;
@@ -684,7 +673,7 @@ void Cloth_Cutting::Show_Cutting_Step(int step) {
                                               &Cloth_Cutting::Move_Cut_Part_4,
                                               &Cloth_Cutting::Move_Cut_Part_5};
     const FollowUp followUp = kFollowUps[k];
-    scheduleOnce([this, followUp](float dt) { (this->*followUp)(dt); }, 1.0f, picture("Move_Cut_Part_%d", k));
+    scheduleOnce([this, followUp](float dt) { (this->*followUp)(dt); }, 1.0f, numbered("Move_Cut_Part_%d", k));
     activeTool_ = 0;
 }
 
@@ -730,7 +719,7 @@ void Cloth_Cutting::SHOW_CUT_END() {
     showCutDots(1, cutDotCount_ - 1, false);
     for (auto* line : lines_) line->setVisible(false);
     pauseTouches();
-    addSprite(cloth_, picture("DC_Outline_%d.png", STORE_WEAR), centreOf(cloth_), 0);
+    addSprite(cloth_, numbered("DC_Outline_%d.png", STORE_WEAR), centreOf(cloth_), 0);
     dropWastePiece(K_);
     Cut_Anim_Stop();
     scheduleOnce([this](float) { MOVE_CUT_END(); }, 1.0f, "MOVE_CUT_END");

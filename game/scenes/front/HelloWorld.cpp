@@ -8,6 +8,7 @@
 #include "game/app/GameState.h"
 #include "game/bridge/AdCall_Jni.h"
 #include "game/kit/SceneFactory.h"
+#include "game/kit/Names.h"
 #include "game/kit/SoundCues.h"
 
 namespace game {
@@ -53,9 +54,7 @@ bool HelloWorld::init() {
     titleHolder_->setScale(1, SCALE_Y);
     addChild(titleHolder_, 5);
     for (int i = 0; i < 3; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Main_Title_%d.png", i + 1);
-        pieces_[i] = engine::Sprite::create(name);
+        pieces_[i] = engine::Sprite::create(numbered("Main_Title_%d.png", i + 1));
         pieces_[i]->setAnchorPoint({0.5f, 0});
         pieces_[i]->setPosition(homes_[i] + Vec2{0, 1024});
         titleHolder_->addChild(pieces_[i]);
