@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -176,7 +175,6 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
     SDL_GL_MakeCurrent(window_, gl_);
     vsync_ = !opts_.scriptFile.empty() ? false : SDL_GL_SetSwapInterval(1) == 0;
     if (!opts_.scriptFile.empty()) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
-    IMG_Init(IMG_INIT_PNG);
     phase_[0] = now();
     renderer_ = std::make_unique<GlRenderer>(device, engine::Size(768, 1024));
     if (!renderer_->init(error)) {
@@ -184,7 +182,8 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
         return false;
     }
     phase_[1] = now();
-    sdlAudio_ = std::make_unique<SdlAudio>();
+    // The mixer and its codecs load after the first frame is shown (or at the first sound before that).
+    sdlAudio_ = std::make_unique<SdlAudio>(SdlAudio::Start::Later);
     phase_[2] = now();
     return true;
 }
@@ -435,6 +434,27 @@ void DesktopPlatform::frame(float dt, bool show) {
     d.mainLoop(dt);
     releaseAfterSceneChange();
     if (show) present();
+    if (show && !firstShown_) firstFrameShown();
+}
+
+void DesktopPlatform::firstFrameShown() {
+    firstShown_ = true;
+    double shown = now();
+    if (opts_.stats) {
+        std::fprintf(
+            stderr,
+            "stats: first frame presented %.1f ms after start (window and GL %.1f ms, renderer %.1f ms, "
+            "launch %.1f ms, first frame %.1f ms)\n",
+            1000 * (shown - startTime_), 1000 * (phase_[0] - startTime_), 1000 * (phase_[1] - phase_[0]),
+            1000 * (phase_[3] - phase_[2]), 1000 * (shown - phase_[3]));
+        std::fflush(stderr);
+    }
+    // Nothing has been heard yet (the splash is silent); now the sound can start.
+    sdlAudio_->start();
+    if (opts_.stats) {
+        std::fprintf(stderr, "stats: audio opened %.1f ms after the first frame\n", 1000 * (now() - shown));
+        std::fflush(stderr);
+    }
 }
 
 void DesktopPlatform::reportStats(double seconds) {
@@ -478,16 +498,7 @@ int DesktopPlatform::run() {
         renderer_->present(dw, dh, fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)}));
         double cpuEnd = now();
         SDL_GL_SwapWindow(window_);
-        if (opts_.stats && !firstShown_) {
-            firstShown_ = true;
-            std::fprintf(
-                stderr,
-                "stats: first frame presented %.1f ms after start (window and GL %.1f ms, renderer %.1f ms, "
-                "audio %.1f ms, launch %.1f ms)\n",
-                1000 * (now() - startTime_), 1000 * (phase_[0] - startTime_), 1000 * (phase_[1] - phase_[0]),
-                1000 * (phase_[2] - phase_[1]), 1000 * (phase_[3] - phase_[2]));
-            std::fflush(stderr);
-        }
+        if (!firstShown_) firstFrameShown();
         // Vsync paces us when it works; when the swap came back early, wait out the frame interval.
         double elapsed = now() - frameStart;
         if (elapsed < interval - 0.001) SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
@@ -577,7 +588,6 @@ void DesktopPlatform::shutdown() {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (sdlUp_) {
-        IMG_Quit();
         SDL_Quit();
     }
     sdlUp_ = false;

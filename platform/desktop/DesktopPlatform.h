@@ -1,9 +1,10 @@
 // The desktop platform: an SDL2 window with a GLES2 context, the device framebuffer shown scaled to fit,
-// SDL_mixer audio, the key-value store in the data directory, and the frame loop. Input: the left mouse
-// button is one finger, touch-screen fingers are fingers (the mouse events SDL makes from them are ignored),
-// Escape and AC Back are the back key, F11 toggles full screen; a minimised or hidden window is the app in
-// the background. The loop paces with vsync where it works, else with the game's frame interval, and clamps
-// a frame's time step so a stall never makes an animation jump. Scripts run on the virtual clock.
+// SDL_mixer audio (opened once the first frame is shown), the key-value store in the data directory, and the
+// frame loop. Input: the left mouse button is one finger, touch-screen fingers are fingers (the mouse events
+// SDL makes from them are ignored), Escape and AC Back are the back key, F11 toggles full screen; a minimised
+// or hidden window is the app in the background. The loop paces with vsync where it works, else with the
+// game's frame interval, and clamps a frame's time step so a stall never makes an animation jump. Scripts run
+// on the virtual clock.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -67,6 +68,7 @@ class DesktopPlatform {
     int fingerId(std::int64_t sdlFinger, bool make);
     void toggleFullscreen();
     void present();
+    void firstFrameShown();
     void releaseAfterSceneChange();
     void reportStats(double seconds);
 
@@ -76,7 +78,7 @@ class DesktopPlatform {
     void* gl_ = nullptr;
     bool sdlUp_ = false, launched_ = false, quit_ = false, background_ = false, shutDown_ = false;
     bool vsync_ = false, ownsDataDir_ = false, hostInstalled_ = false, firstShown_ = false;
-    double startTime_ = 0, phase_[4] = {};  // start-up: GL ready, renderer, audio, launch
+    double startTime_ = 0, phase_[4] = {};  // start-up: GL ready, renderer, audio made, launch
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<SdlAudio> sdlAudio_;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them

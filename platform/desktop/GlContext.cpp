@@ -1,7 +1,6 @@
 #include "platform/desktop/GlContext.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 namespace platform {
 
@@ -9,7 +8,6 @@ GlContext::~GlContext() {
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     if (up_) {
-        IMG_Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
@@ -34,7 +32,6 @@ bool GlContext::open(int width, int height, std::string& error) {
     }
     SDL_GL_MakeCurrent(window_, gl_);
     SDL_GL_SetSwapInterval(0);
-    IMG_Init(IMG_INIT_PNG);
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "platform/desktop/Png.h"
 
 namespace platform {
 
@@ -81,27 +80,8 @@ void premultiply(std::uint8_t* p, std::size_t pixels) {
 
 // Pixels of a picture file, premultiplied; false when it will not decode.
 bool loadImage(const std::string& path, Image& out, std::string& error) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        error = IMG_GetError();
-        return false;
-    }
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!c) {
-        error = SDL_GetError();
-        return false;
-    }
-    out.width = c->w;
-    out.height = c->h;
-    out.rgba.resize(static_cast<std::size_t>(c->w) * c->h * 4);
-    SDL_LockSurface(c);
-    for (int y = 0; y < c->h; ++y)
-        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * c->w * 4],
-                    static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch,
-                    static_cast<std::size_t>(c->w) * 4);
-    SDL_UnlockSurface(c);
-    SDL_FreeSurface(c);
+    error = readPng(path, out.width, out.height, out.rgba);
+    if (!error.empty()) return false;
     premultiply(out.rgba.data(), static_cast<std::size_t>(out.width) * out.height);
     return true;
 }

@@ -1,6 +1,6 @@
 // The GLES2 renderer: draws the scene into the device framebuffer (an offscreen target of the device's size
 // with colour, depth and stencil), then shows it in the window scaled to fit. Pictures are loaded once per
-// file with SDL2_image, premultiplied, and packed into shared atlas pages so sprites of different pictures
+// file with libpng, premultiplied, and packed into shared atlas pages so sprites of different pictures
 // batch; consecutive quads with the same page, blend and clip state go out in one draw call, in the exact
 // order drawn. Pictures no scene uses are released with releaseUnused(). Needs a current GL context.
 #pragma once

@@ -1,4 +1,4 @@
-// PNG files for screenshots and the renderer's golden images (SDL2_image underneath).
+// PNG files: pictures the renderer loads, screenshots and golden images (libpng underneath).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,7 +8,8 @@ namespace platform {
 
 // Writes straight RGBA pixels, top row first; "" or an error text.
 std::string writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
-// Reads any picture file as straight RGBA pixels, top row first; "" or an error text.
+// Reads a PNG file (any colour type or depth) as 8-bit straight RGBA pixels, top row first; "" or an error
+// text.
 std::string readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba);
 
 }  // namespace platform

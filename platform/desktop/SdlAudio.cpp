@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,40 +12,123 @@
 
 namespace platform {
 
+// SDL_mixer's functions, looked up in the library loaded at run time (it stays loaded until the end).
+struct SdlAudio::Mixer {
+#define STITCHLOFT_MIX_FUNCTIONS(X) \
+    X(Mix_Init)                     \
+    X(Mix_Quit)                     \
+    X(Mix_OpenAudio)                \
+    X(Mix_CloseAudio)               \
+    X(Mix_AllocateChannels)         \
+    X(Mix_ChannelFinished)          \
+    X(Mix_LoadMUS)                  \
+    X(Mix_FreeMusic)                \
+    X(Mix_PlayMusic)                \
+    X(Mix_HaltMusic)                \
+    X(Mix_PauseMusic)               \
+    X(Mix_ResumeMusic)              \
+    X(Mix_VolumeMusic)              \
+    X(Mix_LoadWAV)                  \
+    X(Mix_FreeChunk)                \
+    X(Mix_PlayChannel)              \
+    X(Mix_HaltChannel)              \
+    X(Mix_Pause)                    \
+    X(Mix_Resume)                   \
+    X(Mix_Volume)                   \
+    X(Mix_SetPanning)
+#define STITCHLOFT_MIX_POINTER(name) decltype(&::name) name = nullptr;
+    STITCHLOFT_MIX_FUNCTIONS(STITCHLOFT_MIX_POINTER)
+#undef STITCHLOFT_MIX_POINTER
+};
+
 namespace {
+
 SdlAudio* gActive = nullptr;  // the instance SDL_mixer's channel-finished call reports to
+
+}  // namespace
+
+// Loads SDL_mixer once per run; null with the reason when it is not there.
+const SdlAudio::Mixer* SdlAudio::loadMixer(std::string& error) {
+    static SdlAudio::Mixer mixer;
+    static std::string failure;
+    static bool tried = false;
+    if (tried) {
+        error = failure;
+        return failure.empty() ? &mixer : nullptr;
+    }
+    tried = true;
+    void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* e = dlerror();
+        failure = std::string("SDL_mixer cannot be loaded: ") + (e ? e : "unknown error");
+    }
+#define STITCHLOFT_MIX_LOOKUP(name)                                                                          \
+    if (lib && !(mixer.name = reinterpret_cast<decltype(mixer.name)>(dlsym(lib, #name))) && failure.empty()) \
+        failure = "SDL_mixer has no " #name;
+    STITCHLOFT_MIX_FUNCTIONS(STITCHLOFT_MIX_LOOKUP)
+#undef STITCHLOFT_MIX_LOOKUP
+    error = failure;
+    return failure.empty() ? &mixer : nullptr;
 }
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(Start when) : waiting_(when == Start::Later) {
+    if (!waiting_) start();
+}
+
+bool SdlAudio::start() {
+    if (tried_) return open_;
+    tried_ = true;
+    waiting_ = false;
+    std::string music = std::move(waitingMusic_);
+    std::vector<Effect> effects = std::move(waitingEffects_);
+    waitingMusic_.clear();
+    waitingEffects_.clear();
+    std::string err;
+    const Mixer* m = loadMixer(err);
+    if (!m) {
+        engine::log(engine::LogLevel::Warning, "audio: " + err + "; the game plays silently");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log(engine::LogLevel::Warning,
                     std::string("audio: no audio system (") + SDL_GetError() + "); the game plays silently");
-        return;
+        return false;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    m->Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (m->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         engine::log(engine::LogLevel::Warning,
                     std::string("audio: no audio device (") + Mix_GetError() + "); the game plays silently");
+        m->Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
+    mix_ = m;
     open_ = true;
-    Mix_AllocateChannels(kChannels);
+    mix_->Mix_AllocateChannels(kChannels);
     gActive = this;
-    Mix_ChannelFinished(&SdlAudio::channelDone);
+    mix_->Mix_ChannelFinished(&SdlAudio::channelDone);
+    // what was asked before the device was open
+    mix_->Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    if (!music.empty()) {
+        startMusic(music, waitingMusicLoop_);
+        if (waitingMusicPaused_) mix_->Mix_PauseMusic();
+    }
+    for (const Effect& e : effects) startEffect(e);
+    if (waitingEffectsPaused_) mix_->Mix_Pause(-1);
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mix_->Mix_ChannelFinished(nullptr);
+    mix_->Mix_HaltChannel(-1);
+    mix_->Mix_HaltMusic();
+    if (music_) mix_->Mix_FreeMusic(music_);
     for (auto& [f, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
+        if (c) mix_->Mix_FreeChunk(c);
     gActive = nullptr;
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->Mix_CloseAudio();
+    mix_->Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -54,37 +138,50 @@ void SdlAudio::channelDone(int channel) {
 }
 
 void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
-    if (!open_) return;
+    if (waiting_) {
+        waitingMusic_ = file;
+        waitingMusicLoop_ = loop;
+        waitingMusicPaused_ = false;
+        return;
+    }
+    if (open_) startMusic(file, loop);
+}
+
+void SdlAudio::startMusic(const std::string& file, bool loop) {
     std::string path = engine::Resources::instance().fullPathFor(file);
     if (path.empty()) {
         engine::logOnce("music:" + file, "music \"" + file + "\" not found; it plays silently");
         return;
     }
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
-    music_ = Mix_LoadMUS(path.c_str());
+    mix_->Mix_HaltMusic();
+    if (music_) mix_->Mix_FreeMusic(music_);
+    music_ = mix_->Mix_LoadMUS(path.c_str());
     musicFile_ = file;
     if (!music_) {
         engine::logOnce("music:" + file,
                         "music \"" + file + "\" will not decode (" + Mix_GetError() + "); it plays silently");
         return;
     }
-    Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(musicVolume_, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-    Mix_PlayMusic(music_, loop ? -1 : 1);
+    mix_->Mix_VolumeMusic(
+        static_cast<int>(std::lround(std::clamp(musicVolume_, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    mix_->Mix_PlayMusic(music_, loop ? -1 : 1);
 }
 
 void SdlAudio::stopBackgroundMusic() {
-    if (open_) Mix_HaltMusic();
+    waitingMusic_.clear();
+    if (open_) mix_->Mix_HaltMusic();
 }
 void SdlAudio::pauseBackgroundMusic() {
-    if (open_) Mix_PauseMusic();
+    waitingMusicPaused_ = waiting_;
+    if (open_) mix_->Mix_PauseMusic();
 }
 void SdlAudio::resumeBackgroundMusic() {
-    if (open_) Mix_ResumeMusic();
+    waitingMusicPaused_ = false;
+    if (open_) mix_->Mix_ResumeMusic();
 }
 void SdlAudio::setBackgroundMusicVolume(float v) {
     musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-    if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    if (open_) mix_->Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& file) {
@@ -94,7 +191,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
     std::string path = engine::Resources::instance().fullPathFor(file);
     if (path.empty()) {
         engine::logOnce("sound:" + file, "sound \"" + file + "\" not found; it plays silently");
-    } else if (!(c = Mix_LoadWAV(path.c_str()))) {
+    } else if (!(c = mix_->Mix_LoadWAV(path.c_str()))) {
         engine::logOnce("sound:" + file,
                         "sound \"" + file + "\" will not decode (" + Mix_GetError() + "); it plays silently");
     }
@@ -103,46 +200,58 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
 }
 
 unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    unsigned id = nextId_++;
-    if (!open_) return id;
-    Mix_Chunk* c = chunk(file);
-    if (!c) return id;
-    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    (void)pitch;  // SDL_mixer has no pitch shift; effects play at their own pitch
+    Effect e{nextId_++, file, loop, pan, gain};
+    if (waiting_)
+        waitingEffects_.push_back(std::move(e));
+    else if (open_)
+        startEffect(e);
+    return e.id;
+}
+
+void SdlAudio::startEffect(const Effect& e) {
+    Mix_Chunk* c = chunk(e.file);
+    if (!c) return;
+    int ch = mix_->Mix_PlayChannel(-1, c, e.loop ? -1 : 0);
     if (ch < 0 || ch >= kChannels) {
         engine::logOnce("sound-channels", "all sound channels are busy; an effect was dropped");
-        return id;
+        return;
     }
-    files_[ch] = file;
-    loops_[ch] = loop;
-    ids_[ch] = id;
-    Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    files_[ch] = e.file;
+    loops_[ch] = e.loop;
+    ids_[ch] = e.id;
+    mix_->Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(e.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     // pan -1 (left) .. 1 (right)
-    float p = std::clamp(pan, -1.0f, 1.0f);
+    float p = std::clamp(e.pan, -1.0f, 1.0f);
     auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p)));
     auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p)));
-    Mix_SetPanning(ch, left, right);
-    (void)pitch;  // SDL_mixer has no pitch shift; effects play at their own pitch
-    return id;
+    mix_->Mix_SetPanning(ch, left, right);
 }
 
 void SdlAudio::stopEffect(unsigned id) {
-    if (!open_ || id == 0) return;
+    if (id == 0) return;
+    std::erase_if(waitingEffects_, [id](const Effect& e) { return e.id == id; });
+    if (!open_) return;
     for (int ch = 0; ch < kChannels; ++ch)
         if (ids_[ch] == id) {
             ids_[ch] = 0;
-            Mix_HaltChannel(ch);
+            mix_->Mix_HaltChannel(ch);
         }
 }
 
 void SdlAudio::pauseAllEffects() {
-    if (open_) Mix_Pause(-1);
+    waitingEffectsPaused_ = waiting_;
+    if (open_) mix_->Mix_Pause(-1);
 }
 void SdlAudio::resumeAllEffects() {
-    if (open_) Mix_Resume(-1);
+    waitingEffectsPaused_ = false;
+    if (open_) mix_->Mix_Resume(-1);
 }
 
 std::vector<std::string> SdlAudio::loopingEffects() const {
     std::vector<std::string> out;
+    for (const Effect& e : waitingEffects_)
+        if (e.loop) out.push_back(e.file);
     for (int ch = 0; ch < kChannels; ++ch)
         if (ids_[ch] && loops_[ch]) out.push_back(files_[ch]);
     return out;

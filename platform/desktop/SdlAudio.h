@@ -1,6 +1,9 @@
 // The audio service on SDL_mixer: background music streamed from its file, effects decoded once and cached,
 // 32 mixing channels. Effect ids count up from 1 and are never reused, so stopping a stale id never stops a
 // newer sound. With no audio device, or a file that will not decode, play is silent with one log line.
+// SDL_mixer and its codecs are loaded at run time, when the device is opened: the program starts and shows
+// its first frame without them. Made with Start::Later, the device opens on start(); what is asked before
+// that (music, its volume and pause, effects not stopped yet) is kept and begins then, with the same ids.
 #pragma once
 #include <array>
 #include <atomic>
@@ -18,10 +21,13 @@ namespace platform {
 class SdlAudio : public engine::AudioService {
   public:
     static constexpr int kChannels = 32;
-    SdlAudio();
+    enum class Start { Now, Later };
+    explicit SdlAudio(Start when = Start::Now);
     ~SdlAudio() override;
-    // True when a device is open (false: every call is silent).
-    bool hasDevice() const { return open_; }
+    // Opens the device if that was not tried yet and begins what was asked before; true when one is open.
+    bool start();
+    // True when a device is open (false: every call is silent). Opens it if that was not tried yet.
+    bool hasDevice() { return start(); }
 
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;
@@ -38,9 +44,20 @@ class SdlAudio : public engine::AudioService {
     unsigned idOnChannel(int channel) const;
 
   private:
+    struct Mixer;
+    static const Mixer* loadMixer(std::string& error);
+    struct Effect {
+        unsigned id;
+        std::string file;
+        bool loop;
+        float pan, gain;
+    };
     Mix_Chunk* chunk(const std::string& file);
+    void startMusic(const std::string& file, bool loop);
+    void startEffect(const Effect& e);
     static void channelDone(int channel);
-    bool open_ = false;
+    const Mixer* mix_ = nullptr;  // the functions of the loaded SDL_mixer
+    bool tried_ = false, open_ = false;
     Mix_Music* music_ = nullptr;
     std::string musicFile_;
     float musicVolume_ = 1;
@@ -50,6 +67,11 @@ class SdlAudio : public engine::AudioService {
     std::array<std::string, kChannels> files_;
     std::array<bool, kChannels> loops_{};
     unsigned nextId_ = 1;
+    // Asked before the device was tried (Start::Later).
+    bool waiting_ = false, waitingMusicLoop_ = false, waitingMusicPaused_ = false,
+         waitingEffectsPaused_ = false;
+    std::string waitingMusic_;
+    std::vector<Effect> waitingEffects_;
 };
 
 }  // namespace platform

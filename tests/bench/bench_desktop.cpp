@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -122,34 +124,44 @@ double secondsUntil(const std::string& cmd, const std::string& marker) {
     return t;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // Start to the first frame presented, the game (its own window loop, the real host) against a bare SDL2
-// program that opens a GL window and presents one cleared frame; the ratio is the figure.
+// program that opens a GL window and presents one cleared frame, started in turns; the figure is the ratio
+// of the medians, as the machine's load makes single runs noisy. The first start of the game unpacks the
+// resource archive into the fresh data directory, which is done once; it is run before the timed starts
+// (and reported as first_start_ms).
 void BM_StartToFirstFrameRatio(benchmark::State& state) {
     std::string dir = platform::makeTempDir("stitchloft-bench-start-");
     std::string game =
         std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft --stats --seed 1 --data " + dir + "data";
     std::string bare = BENCH_BARE_WINDOW;
-    double gameSum = 0, bareSum = 0;
-    int n = 0;
+    double first = secondsUntil(game, "first frame presented");
+    std::vector<double> games, bares;
     for (auto _ : state) {
         double b = secondsUntil(bare, "presented"), g = secondsUntil(game, "first frame presented");
-        if (b < 0 || g < 0) {
+        if (first < 0 || b < 0 || g < 0) {
             state.SkipWithError("a program did not present its first frame");
             break;
         }
-        bareSum += b;
-        gameSum += g;
-        ++n;
+        bares.push_back(b);
+        games.push_back(g);
         state.SetIterationTime(g);
     }
-    if (n > 0) {
-        state.counters["game_ms"] = 1000 * gameSum / n;
-        state.counters["bare_ms"] = 1000 * bareSum / n;
-        state.counters["ratio"] = gameSum / bareSum;
+    if (!games.empty()) {
+        double g = median(games), b = median(bares);
+        state.counters["game_ms"] = 1000 * g;
+        state.counters["bare_ms"] = 1000 * b;
+        state.counters["ratio"] = g / b;
+        state.counters["first_start_ms"] = 1000 * first;
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_StartToFirstFrameRatio)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrameRatio)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
