@@ -133,22 +133,35 @@ def step_button(tree):
     return None
 
 
+def wanted_colour(picks):
+    k = picks.get("color", -1)
+    if k is None or k < 0:
+        k = (picks.get("seed", 1) * 5 + picks.get("visit", 0)) % 12
+    return k % 12
+
+
 def cloth_selection(sim, tree, picks):
-    s = picks["_s"]
+    """Reads the task from the screen: the marking tool on the side panel, the tape case and its faint place,
+    the tape handle, or the swatches."""
     if tap_kit_next(sim, tree):
         return
     step = step_button(tree)
-    if step is not None:
-        sim.tap(centre(step))
-        sim.wait(0.5)
-        s["steps"] = s.get("steps", 0) + 1
-        return
-    steps = s.get("steps", 0)
-    if steps == 0:
-        return colour_drop(sim, tree, picks)
+    marking = next((n for n in find_all(tree, picture="CC_Tool_Desk_5.png") if fully_on_screen(n)), None)
     boxes = [n for n in find_all(tree, picture="CS_Major_Box.png") if on_screen(n)]
     target = next((n for n in boxes if n["opacity"] < 255), None)
-    if steps == 1 and target is not None:
+    handle = next((n for n in boxes if n["opacity"] == 255 and centre(n)[0] < 680 and centre(n)[1] < 200), None)
+    if step is None and marking is None and target is None and handle is None:
+        return colour_drop(sim, tree, picks)
+    if step is not None:
+        sw = swatches(tree)
+        cloth = find(tree, picture="CS_Big_Cloth_1.png")
+        k = wanted_colour(picks)
+        if handle is None and len(sw) == 12 and cloth is not None and cloth["color"] != sw[k]["color"]:
+            return colour_drop(sim, tree, picks)  # someone else's colour is on the cloth: drop the chosen one
+        sim.tap(centre(step))
+        sim.wait(0.5)
+        return
+    if target is not None:
         case = next((n for n in boxes if n is not target and centre(n)[0] > 500), None)
         if case is None:
             sim.wait(0.2)
@@ -159,13 +172,12 @@ def cloth_selection(sim, tree, picks):
         hand.up()
         sim.wait(0.3)
         return
-    if steps == 1:
+    if handle is not None and marking is None:
         return pull_tape(sim, tree, boxes)
-    tool = next((n for n in find_all(tree, picture="CC_Tool_Desk_5.png") if fully_on_screen(n)
-                 and n["actions"] > 0), None)
-    if tool is None:
+    if marking is None or marking["actions"] == 0 or not marking["visible"]:
         sim.wait(0.3)  # the marking run, then Next slides in
         return
+    tool = marking
     hand = Hand(sim)
     hand.down(free_point(tree, tool), settle=2)
     target = hint_tip(sim.dump())
@@ -185,9 +197,7 @@ def colour_drop(sim, tree, picks):
     if len(sw) < 12 or cloth is None:
         sim.wait(0.2)
         return
-    k = picks.get("color", -1)
-    if k is None or k < 0:
-        k = (picks.get("seed", 1) * 5 + picks.get("visit", 0)) % 12
+    k = wanted_colour(picks)
     hand = Hand(sim, step=12)
     hand.down(free_point(tree, sw[k % 12]))
     cx, cy = centre(cloth)

@@ -8,10 +8,13 @@ class SimError(RuntimeError):
 
 
 class Sim:
-    def __init__(self, exe, seed=1, extra=()):
+    def __init__(self, exe, seed=1, extra=(), stderr=None):
+        """stderr: a file to keep the simulator's error output in (default: dropped)."""
+        self.errfile = open(stderr, "w") if stderr else None
         self.proc = subprocess.Popen(
             [exe, "--seed", str(seed), *extra],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=self.errfile if self.errfile else subprocess.DEVNULL,
             text=True, bufsize=1)
         self.errors = []
         self.log = []
@@ -19,8 +22,13 @@ class Sim:
 
     def close(self):
         if self.proc.poll() is None:
-            self.proc.stdin.close()
-            self.proc.wait(timeout=30)
+            try:
+                self.proc.stdin.close()
+            except BrokenPipeError:
+                pass
+            self.proc.wait(timeout=300)
+        if self.errfile:
+            self.errfile.close()
         return self.proc.returncode
 
     def send(self, line):
@@ -28,8 +36,11 @@ class Sim:
         if len(self.log) > 400:
             del self.log[:200]
         self.log.append(line)
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            raise SimError("the simulator stopped (exit %s) before %r" % (self.proc.poll(), line))
 
     def ask(self, line, key):
         """A command whose answer is one JSON object with `key`; error lines before it are kept."""

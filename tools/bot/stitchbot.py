@@ -30,27 +30,31 @@ RECORDED = {"Dress_Size": ("STORE_FACE", "STORE_WEAR"), "Cloth_Cutting": ("STORE
 
 
 class LoopWatch:
-    """Follows the audio calls: a looping effect started in one scene must be stopped before the next is built.
-    Music (the background tune) loops on purpose and is not counted."""
+    """Follows the audio calls: a looping effect must be stopped by the time the next scene is built. At a scene
+    change, a loop that started no later than the last look at the old scene and is still playing was left
+    playing by it; a loop that started between that look and the first look at the new scene is counted for the
+    new scene. Music (the background tune) loops on purpose and is not counted."""
 
     def __init__(self, sim):
         self.sim = sim
-        self.live = {}  # id -> (file, scene)
+        self.live = {}  # id -> (file, start time)
         self.left = []
+        self.started = 0  # looping effects seen starting
 
-    def take(self, scene):
+    def take(self):
         for c in self.sim.audio():
             if c["op"] == "playEffect" and c.get("loop"):
-                self.live[c["id"]] = (c["file"], scene)
+                self.live[c["id"]] = (c["file"], c["t"])
+                self.started += 1
             elif c["op"] == "stopEffect":
                 self.live.pop(c["id"], None)
 
-    def scene_changed(self, old, new):
-        """Called when `new` is running; loops started in `old` and never stopped are left playing."""
-        self.take(old)
-        for i, (f, sc) in list(self.live.items()):
-            if sc == old:
-                self.left.append({"file": f, "scene": old, "into": new})
+    def scene_changed(self, old, new, old_seen_until):
+        """Called at the first look at `new`; `old_seen_until` is the time of the last look at `old`."""
+        self.take()
+        for i, (f, t) in list(self.live.items()):
+            if t <= old_seen_until + 1e-6:
+                self.left.append({"file": f, "started": t, "scene": old, "into": new})
                 del self.live[i]
 
 
@@ -58,19 +62,19 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
     """Plays one visit from wherever the game is to the next customer's arrival. Returns a result dict."""
     seen, times, recorded = [], {}, {}
     start = entered = None
+    fresh = False
+    last_look = 0.0
     while True:
         tree = sim.dump()
         name, t = tree["scene"], tree["t"]
         if start is None:
             start = entered = t
-        if tree["transition"]:
-            sim.frames(6)
-            continue
         if not seen or seen[-1] != name:
+            # The new scene is built as its fade begins: what the old one left playing is counted now.
             if seen:
                 times[seen[-1]] = round(times.get(seen[-1], 0) + t - entered, 2)
                 if loops:
-                    loops.scene_changed(seen[-1], name)
+                    loops.scene_changed(seen[-1], name, last_look)
                 if seen[-1] in RECORDED:
                     st = sim.state()
                     for k in RECORDED[seen[-1]]:
@@ -79,9 +83,19 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
             entered = t
             picks["_entered"] = t
             picks["_s"] = {}
+            fresh = True
             if trace:
                 print("  %7.2f s  %s" % (t, name), file=sys.stderr)
-            if monkey is not None and name != "Spash_Screen":
+        elif loops:
+            loops.take()
+        last_look = t
+        if tree["transition"]:
+            sim.frames(6)
+            continue
+        if fresh:
+            fresh = False
+            picks["_entered"] = t
+            if monkey is not None and picks.get("_monkey", True) and name != "Spash_Screen":
                 monkey(sim, tree, picks)
                 continue
         res = {"seconds": round(t - start, 2), "scenes": seen, "scene_s": times, **recorded}
@@ -91,6 +105,11 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
             return {"result": "timeout", "at": name, **res}
         if t - entered > scene_budget:
             return {"result": "stuck", "at": name, **res}
+        if monkey is not None and picks.get("_monkey", True):
+            before = sim.frames_sent
+            monkey.maybe(sim, tree)
+            if sim.frames_sent != before:
+                continue
         strategy = scenes.STRATEGIES.get(name)
         if strategy is None:
             sim.wait(0.5)
@@ -101,24 +120,41 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
             sim.wait(0.1)  # a strategy that did nothing still lets time pass
 
 
-def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout, stop=None):
+def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout, stop=None,
+        stderr=None, budget=1200.0):
     """Plays `visits` visits in one game (fewer if stop() turns true between visits); picks_for(visit) gives
-    each visit's picks. Returns (ok, results)."""
-    sim = Sim(sim_path, seed=seed, extra=extra)
+    each visit's picks. With a monkey, one more visit is played without it at the end: the game must still be
+    finishable. Returns (ok, results)."""
+    sim = Sim(sim_path, seed=seed, extra=extra, stderr=stderr)
+    if monkey is not None:
+        visits += 1
     loops = LoopWatch(sim)
+    if monkey is not None:
+        monkey.loops = loops
     ok, results = True, []
     try:
         for v in range(visits):
             if stop is not None and stop():
                 break
             picks = {"visit": v, "seed": seed, **picks_for(v)}
+            clean = monkey is not None and v == visits - 1
+            if monkey is not None:
+                monkey.new_visit()
+                picks["_monkey"] = not clean
             cpu = time.process_time()
             wall = time.time()
-            res = play_visit(sim, picks, trace=trace, loops=loops, monkey=monkey)
+            res = play_visit(sim, picks, trace=trace, loops=loops, monkey=monkey,
+                             budget=budget * (3 if monkey is not None and not clean else 1))
+            if monkey is not None:
+                res["monkey"] = not clean
+                res["pokes"] = monkey.pokes
+                res["backs_while_looping"] = monkey.backs_in_loop
             res.update({"seed": seed, "visit": v + 1, "wall_s": round(time.time() - wall, 2),
                         "bot_cpu_s": round(time.process_time() - cpu, 2)})
             if "_log" in picks:
                 res.update(picks["_log"])
+            res["loops_started"] = loops.started
+            loops.started = 0
             if loops.left:
                 res["loops_left"] = loops.left
                 loops.left = []
@@ -143,7 +179,25 @@ def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), o
         print(json.dumps(res), file=out, flush=True)
         results.append(res)
         ok = False
+    if stderr:
+        found = sanitizer_reports(stderr)
+        if found:
+            res = {"result": "sanitizer", "reports": found[:10], "seed": seed, "log": stderr}
+            print(json.dumps(res), file=out, flush=True)
+            results.append(res)
+            ok = False
     return ok, results
+
+
+def sanitizer_reports(path):
+    """The first line of each address, leak or undefined-behaviour report in the simulator's error output."""
+    out = []
+    with open(path, errors="replace") as f:
+        for line in f:
+            if ("ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line or "runtime error:" in line
+                    or "SUMMARY: " in line):
+                out.append(line.strip())
+    return out
 
 
 run_until = run
@@ -159,6 +213,7 @@ def main():
     ap.add_argument("--visits", type=int, default=1)
     ap.add_argument("--monkey", type=float, default=0, help="seconds of random pokes per scene first")
     ap.add_argument("--resources", help="resource directory for the simulator")
+    ap.add_argument("--stderr", help="keep the simulator's error output here and fail on sanitizer reports")
     ap.add_argument("--trace", action="store_true")
     args = ap.parse_args()
     extra = ("--resources", args.resources) if args.resources else ()
@@ -168,7 +223,7 @@ def main():
         monkey = mk.Monkey(random.Random(args.seed), args.monkey)
     ok, _ = run(args.sim, args.seed, args.visits,
                 lambda v: {"dress": args.dress, "color": args.color, "thread": args.thread},
-                trace=args.trace, monkey=monkey, extra=extra)
+                trace=args.trace, monkey=monkey, extra=extra, stderr=args.stderr)
     return 0 if ok else 1
 
 
