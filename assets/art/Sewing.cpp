@@ -2,6 +2,7 @@
 // machine, its thread, cloth and tools, and the close-up head whose needle tip is the needle point, with
 // the sewing cloth, its dashed line and the three thread stencils that follow the stitch table.
 #include <cmath>
+#include <utility>
 
 #include "assets/art/Manifest.h"
 #include "assets/art/Registry.h"
@@ -130,61 +131,170 @@ void machineTool(Painter& p, int n) {
     }
 }
 
-// The close-up head: needle tip at (149, 35) of every part's frame.
+// The close-up head, in the frame every part shares (258 x 640, y up; the canvas's top edge is at y 524 of it
+// and the needle point, the needle's tip, at (149, 35)). The sewn stitches ride up the lane between x 72
+// and 230 above the needle: there lie only the clear cover of the arm, the thin needle, its clamp and the
+// needle bar in the gap between the stitch columns right of the needle, so the thread stays in sight. The
+// head's solid upright stands left of the lane and carries the presser foot below the needle line.
 constexpr double kNeedleX = 149, kNeedleTip = 35;
+constexpr double kLaneLeft = 72, kLaneRight = 230;
+constexpr double kUprightRight = 68;
+constexpr double kArmBottom = 190;
+constexpr double kBarX = 180;
+// The clamp sits between the heights where the sideways stitches come to rest after the next segment.
+constexpr double kClampBottom = 112, kClampTop = 134;
+constexpr Pt kNeedleTop{172, 124};
+constexpr Pt kNeedleEye{158, 70};
+
+void headArm(Painter& p) {
+    p.roundRect(4, kArmBottom, p.width() - 8, p.height(), 44);
+}
+void headWindow(Painter& p) {
+    p.roundRect(kLaneLeft + 4, kArmBottom + 14, kLaneRight - kLaneLeft - 8, p.height(), 20);
+}
 
 void headBody(Painter& p) {
+    cairo_t* cr = p.cr();
     double w = p.width(), h = p.height();
-    p.roundRect(4, 190, w - 8, h, 40);
+    // The arm: solid at both ends, over the lane a clear cover in a frosted rim.
+    cairo_save(cr);
+    headArm(p);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, 0, kLaneLeft, h);
+    cairo_rectangle(cr, kLaneRight, 0, w - kLaneRight, h);
+    p.paint(plain(kMachineBody));
+    headWindow(p);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, kLaneLeft, 0, kLaneRight - kLaneLeft, h);
+    p.paint(plain(kPink, 0.4));
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    headWindow(p);
+    p.paint(plain(mix(kWhite, kSky, 0.4), 0.22));
+    headWindow(p);
+    p.line(kThinOutline, kInk, 0.45);
+    for (double x : {kLaneLeft, kLaneRight}) {
+        cairo_move_to(cr, x, kArmBottom);
+        cairo_line_to(cr, x, h);
+    }
+    p.line(kThinOutline, kInk, 0.7, false);
+    for (auto [x, len] : {std::pair{96.0, 150.0}, std::pair{112.0, 90.0}}) {
+        cairo_move_to(cr, x, kArmBottom + 60);
+        cairo_line_to(cr, x + 26, kArmBottom + 60 + len);
+    }
+    p.line(5, kWhite, 0.45);
+    cairo_restore(cr);
+    // The arm's outline, lighter where it crosses the lane.
+    cairo_save(cr);
+    cairo_rectangle(cr, kLaneLeft, 0, kLaneRight - kLaneLeft, h);
+    cairo_clip(cr);
+    headArm(p);
+    p.line(kThinOutline, kInk, 0.55);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, kLaneLeft, h);
+    cairo_rectangle(cr, kLaneRight, 0, w - kLaneRight, h);
+    cairo_clip(cr);
+    headArm(p);
+    p.line(kOutline, kInk, 0.92);
+    cairo_restore(cr);
+    // The upright, left of the lane, from the presser foot up into the arm.
+    p.roundRect(6, 14, kUprightRight - 6, h, 26);
     p.paint(raised(kMachineBody));
-    p.roundRect(20, 240, 40, h, 16);
+    p.roundRect(14, 40, 14, h, 7);
     p.paint(plain(kMachineShade, 0.8));
-    p.roundRect(100, 150, 96, 60, 18);
-    p.paint(solid(kMachineShade));
+    // The slot the take-up lever rides in.
+    p.roundRect(40, 350, 10, 110, 5);
+    p.paint(plain(kInk, 0.35));
 }
 
-void headNeedleBar(Painter& p) {
-    p.roundRect(kNeedleX - 10, 100, 20, 160, 6);
-    p.paint(solid(kSteel));
-    p.roundRect(kNeedleX - 14, 86, 28, 22, 6);
-    p.paint(solid(kSteelDark));
-    p.polygon(
-        {{kNeedleX - 3, 88}, {kNeedleX + 3, 88}, {kNeedleX + 1, kNeedleTip}, {kNeedleX - 1, kNeedleTip}});
-    Look l = solid(kWhite);
-    l.outlineWidth = 2;
-    p.paint(l);
-}
-
-void headCover(Painter& p) {
-    p.roundRect(70, 230, 160, 200, 30);
-    p.paint(solid(kWhite));
-    p.heart(150, 330, 30);
+// Still: the badge and buttons on the upright, the dial and hand wheel on the arm.
+void headDetails(Painter& p) {
+    p.heart(37, 236, 22);
     p.paint(solid(kPink));
-    p.text("SL", 150, 334, 22, kWhite);
+    p.text("SL", 37, 240, 13, kWhite);
+    Rgb buttons[3] = {kSky, kSun, kMint};
+    for (int i = 0; i < 3; ++i) {
+        p.circle(37, 176 - i * 34, 10);
+        p.paint(solid(buttons[i]));
+    }
+    p.circle(37, 500, 18);
+    p.paint(solid(kLilac));
+    p.circle(37, 500, 6);
+    p.paint(plain(kWhite));
+    p.circle(p.width() + 2, 330, 30);
+    p.paint(solid(kPink));
+    p.circle(p.width() + 2, 330, 12);
+    p.paint(solid(kWhite));
 }
 
+// Shakes: the needle bar (faint behind the clear cover), its clamp and the needle, slanting a little so the
+// fresh stitch shows beside it.
+void headNeedleBar(Painter& p) {
+    double h = p.height();
+    p.roundRect(kBarX - 8, kArmBottom, 16, h - kArmBottom, 5);
+    p.paint(plain(kSteel, 0.4));
+    Look bar = solid(kSteel);
+    bar.outlineWidth = kThinOutline;
+    p.roundRect(kBarX - 8, kClampTop - 8, 16, kArmBottom - kClampTop + 14, 5);
+    p.paint(bar);
+    double dx = kNeedleTop.x - kNeedleX, dy = kNeedleTop.y - kNeedleTip, len = std::hypot(dx, dy);
+    double nx = dy / len, ny = -dx / len;
+    p.polygon({{kNeedleTop.x - 3 * nx, kNeedleTop.y - 3 * ny},
+               {kNeedleTop.x + 3 * nx, kNeedleTop.y + 3 * ny},
+               {kNeedleX + 0.6 * nx, kNeedleTip + 0.6 * ny},
+               {kNeedleX - 0.6 * nx, kNeedleTip - 0.6 * ny}});
+    Look needle = solid(kWhite);
+    needle.outlineWidth = 1.5;
+    needle.ink = kSteelDark;
+    p.paint(needle);
+    p.ellipse(kNeedleEye.x, kNeedleEye.y, 1, 3);
+    p.paint(plain(kSteelDark));
+    Look clamp = solid(kSteelDark);
+    clamp.outlineWidth = kThinOutline;
+    p.roundRect(160, kClampBottom, 36, kClampTop - kClampBottom, 6);
+    p.paint(clamp);
+}
+
+// Shakes, tinted with the thread colour: the thread comes down out of the arm beside the needle bar, over
+// the clamp and into the needle's eye.
 void headThread(Painter& p) {
-    cairo_move_to(p.cr(), 200, p.height());
-    cairo_line_to(p.cr(), 200, 300);
-    cairo_line_to(p.cr(), kNeedleX + 8, 150);
-    cairo_line_to(p.cr(), kNeedleX + 2, 52);
+    constexpr double x = kBarX - 14;
+    auto below = [&] {
+        cairo_move_to(p.cr(), x, kArmBottom + 10);
+        cairo_line_to(p.cr(), x, kClampBottom - 4);
+        cairo_line_to(p.cr(), kNeedleEye.x, kNeedleEye.y);
+    };
+    cairo_move_to(p.cr(), x, p.height());
+    cairo_line_to(p.cr(), x, kArmBottom);
+    p.line(4, kTintBase, 0.6);
+    below();
     p.line(7, kInk, 0.8);
-    cairo_move_to(p.cr(), 200, p.height());
-    cairo_line_to(p.cr(), 200, 300);
-    cairo_line_to(p.cr(), kNeedleX + 8, 150);
-    cairo_line_to(p.cr(), kNeedleX + 2, 52);
+    below();
     p.line(4, kTintBase);
 }
 
+// Still: the presser bar down the upright and the clear presser foot, all below the needle line.
 void headFoot(Painter& p) {
-    p.roundRect(kNeedleX + 16, 40, 12, 120, 5);
+    p.roundRect(48, 18, 12, 150, 5);
     p.paint(solid(kSteelDark));
-    p.polygon({{kNeedleX + 8, 24}, {kNeedleX + 58, 24}, {kNeedleX + 50, 42}, {kNeedleX + 8, 42}});
-    p.paint(solid(kSteel));
+    Look shank = solid(kSteel);
+    shank.outlineWidth = kThinOutline;
+    p.roundRect(48, 16, 76, 12, 5);
+    p.paint(shank);
+    Look foot = solid(kWhite);
+    foot.alpha = 0.6;
+    foot.outlineWidth = kThinOutline;
+    p.polygon({{114, 10}, {180, 10}, {190, 18}, {184, 30}, {114, 30}});
+    p.paint(foot);
+    p.roundRect(kNeedleX - 5, 18, 10, 12, 4);
+    p.paint(plain(kSteelDark, 0.5));
 }
 
-void headClamp(Painter& p) {
-    p.circle(kNeedleX + 20, 97, 9);
+// Shakes: the take-up lever, riding in its slot on the upright.
+void headLever(Painter& p) {
+    p.roundRect(38, 398, 26, 12, 6);
+    p.paint(solid(kSteel));
+    p.circle(60, 404, 8);
     p.paint(solid(kSun));
 }
 
@@ -229,7 +339,11 @@ void threadStencil(Painter& p, Stencil which) {
         double x0 = std::min(a.x, b.x) - t / 2, x1 = std::max(a.x, b.x) + t / 2;
         if (!sideways) {
             if (which != Stencil::kUp) continue;
-            cairo_move_to(p.cr(), a.x, a.y + t / 2);
+            // Reaching back over the joint closes the corner after a slanting or upright stitch; after a
+            // sideways one its band already does, and the reach would show on the needle line ahead of the
+            // needle while that stitch is sewn.
+            bool afterSideways = k > 1 && path[k - 2].y == a.y;
+            cairo_move_to(p.cr(), a.x, afterSideways ? a.y : a.y + t / 2);
             cairo_line_to(p.cr(), b.x, b.y);
             p.line(t, kWhite, 1.0, false);
             continue;
@@ -262,11 +376,11 @@ void addSewingPictures(Registry& r) {
         r[numbered("MS_Up_Tool_%d.png", n)] = [n](Painter& p) { machineTool(p, n); };
     }
     r["MSN_Machine_0.png"] = headBody;
-    r["MSN_Machine_1.png"] = headCover;
+    r["MSN_Machine_1.png"] = headDetails;
     r["MSN_Machine_2.png"] = headNeedleBar;
     r["MSN_Machine_3.png"] = headThread;
     r["MSN_Machine_4.png"] = headFoot;
-    r["MSN_Machine_5.png"] = headClamp;
+    r["MSN_Machine_5.png"] = headLever;
     r["MSN_Cloth.png"] = sewCloth;
     r["MSN_DLine_1.png"] = dashedLine;
     r["MSN_Line_1.png"] = [](Painter& p) { threadStencil(p, Stencil::kUp); };
