@@ -176,15 +176,10 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
     vsync_ = !opts_.scriptFile.empty() ? false : SDL_GL_SetSwapInterval(1) == 0;
     if (!opts_.scriptFile.empty()) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
     phase_[0] = now();
+    // made here, set up in launch() while the first scene's pictures decode
     renderer_ = std::make_unique<GlRenderer>(device, engine::Size(768, 1024));
-    if (!renderer_->init(error)) {
-        error = "the renderer cannot start: " + error;
-        return false;
-    }
-    phase_[1] = now();
     // The mixer and its codecs load after the first frame is shown (or at the first sound before that).
     sdlAudio_ = std::make_unique<SdlAudio>(SdlAudio::Start::Later);
-    phase_[2] = now();
     return true;
 }
 
@@ -220,7 +215,7 @@ void DesktopPlatform::chooseDataDir() {
     dataDir_ = dir;
 }
 
-bool DesktopPlatform::launch() {
+bool DesktopPlatform::launch(std::string& error) {
     auto& d = engine::Director::instance();
     d.reset();
     engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
@@ -248,11 +243,23 @@ bool DesktopPlatform::launch() {
     }
     hostInstalled_ = true;
     launched_ = true;
-    bool ok = app_->applicationDidFinishLaunching();
-    phase_[3] = now();
+    if (!app_->applicationDidFinishLaunching()) {
+        error = "the game did not start";
+        return false;
+    }
+    phase_[1] = now();
+    // The first scene's pictures decode on other threads while the GL side is made.
+    std::set<const engine::Texture*> first;
+    collectPictures(d.getRunningScene(), first);
+    renderer_->prefetch(first);
+    if (!renderer_->init(error)) {
+        error = "the renderer cannot start: " + error;
+        return false;
+    }
+    phase_[2] = now();
     renderer_->setCanvasSize(d.getWinSize());
     lastScene_ = d.getRunningScene();
-    return ok;
+    return true;
 }
 
 engine::Vec2 DesktopPlatform::windowToCanvas(engine::Vec2 p) const {
@@ -443,10 +450,10 @@ void DesktopPlatform::firstFrameShown() {
     if (opts_.stats) {
         std::fprintf(
             stderr,
-            "stats: first frame presented %.1f ms after start (window and GL %.1f ms, renderer %.1f ms, "
-            "launch %.1f ms, first frame %.1f ms)\n",
+            "stats: first frame presented %.1f ms after start (window and GL %.1f ms, launch %.1f ms, "
+            "renderer %.1f ms, first frame %.1f ms)\n",
             1000 * (shown - startTime_), 1000 * (phase_[0] - startTime_), 1000 * (phase_[1] - phase_[0]),
-            1000 * (phase_[3] - phase_[2]), 1000 * (shown - phase_[3]));
+            1000 * (phase_[2] - phase_[1]), 1000 * (shown - phase_[2]));
         std::fflush(stderr);
     }
     // Nothing has been heard yet (the splash is silent); now the sound can start.

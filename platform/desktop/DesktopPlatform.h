@@ -38,8 +38,9 @@ class DesktopPlatform {
     ~DesktopPlatform();
     // Opens the window and the GL context with the surface the app asks for; false with a reason.
     bool open(engine::Application& app, std::string& error);
-    // Makes the view and services, then runs the app's launch.
-    bool launch();
+    // Makes the view and services, runs the app's launch, then sets up the renderer while the first
+    // scene's pictures decode; false with a reason.
+    bool launch(std::string& error);
     // The interactive loop until the window closes; returns the exit status.
     int run();
     // Runs a script on the virtual clock (frames of exactly 1/60 s), then returns the exit status.
@@ -78,7 +79,7 @@ class DesktopPlatform {
     void* gl_ = nullptr;
     bool sdlUp_ = false, launched_ = false, quit_ = false, background_ = false, shutDown_ = false;
     bool vsync_ = false, ownsDataDir_ = false, hostInstalled_ = false, firstShown_ = false;
-    double startTime_ = 0, phase_[4] = {};  // start-up: GL ready, renderer, audio made, launch
+    double startTime_ = 0, phase_[3] = {};  // start-up: GL ready, launched, renderer ready
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<SdlAudio> sdlAudio_;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them

@@ -163,6 +163,7 @@ unsigned GlRenderer::Picture::texId() const {
 GlRenderer::GlRenderer(engine::Size device, engine::Size canvas) : device_(device), canvas_(canvas) {}
 
 GlRenderer::~GlRenderer() {
+    prefetched_.clear();  // waits for decodes still running
     pictures_.clear();
     for (auto& p : pages_) glDeleteTextures(1, &p->tex);
     for (auto& [k, t] : texts_) glDeleteTextures(1, &t->tex);
@@ -329,7 +330,17 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
     p->path = t->fullPath;
     Image img;
     std::string err;
-    if (!loadImage(t->fullPath, img, err)) {
+    bool decoded = false;
+    if (auto f = prefetched_.find(t->fullPath); f != prefetched_.end()) {
+        Decoded d = f->second.get();
+        prefetched_.erase(f);
+        img = std::move(d.image);
+        err = std::move(d.error);
+        decoded = err.empty();
+    } else {
+        decoded = loadImage(t->fullPath, img, err);
+    }
+    if (!decoded) {
         engine::logOnce("pixels:" + t->fullPath, "picture \"" + t->name + "\" (" + t->fullPath +
                                                      ") will not decode (" + err + "); it draws nothing");
         p->failed = true;
@@ -340,6 +351,19 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
     Picture* raw = p.get();
     pictures_[t] = std::move(p);
     return raw;
+}
+
+void GlRenderer::prefetch(const std::set<const engine::Texture*>& pictures) {
+    for (const engine::Texture* t : pictures) {
+        if (!t || !t->valid || t->fullPath.empty() || prefetched_.count(t->fullPath)) continue;
+        auto known = pictures_.find(t);
+        if (known != pictures_.end() && known->second->path == t->fullPath) continue;
+        prefetched_[t->fullPath] = std::async(std::launch::async, [path = t->fullPath] {
+            Decoded d;
+            if (!loadImage(path, d.image, d.error) && d.error.empty()) d.error = "cannot decode";
+            return d;
+        });
+    }
 }
 
 void GlRenderer::upload(Picture& p, const Image& img) {
@@ -671,6 +695,7 @@ bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba) const {
 
 void GlRenderer::releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame) {
     flush();
+    prefetched_.clear();  // decoded for a scene that has gone without drawing them
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         Picture& p = *it->second;
         if (p.lastUsed >= sinceFrame || keep.count(it->first)) {

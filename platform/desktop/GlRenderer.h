@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,6 +46,9 @@ class GlRenderer : public engine::Renderer {
     ~GlRenderer() override;
     // Makes the shaders, buffers and the device framebuffer; false with a reason.
     bool init(std::string& error);
+    // Starts decoding these pictures on worker threads (no GL needed, so before init() too); the first draw
+    // of each takes its pixels from there instead of decoding them itself.
+    void prefetch(const std::set<const engine::Texture*>& pictures);
 
     void beginFrame() override;
     void drawQuads(const engine::Texture* texture, const engine::QuadVertex* vertices, std::size_t count,
@@ -83,6 +87,10 @@ class GlRenderer : public engine::Renderer {
         float x, y, u, v;
         std::uint8_t r, g, b, a;
     };
+    struct Decoded {
+        Image image;
+        std::string error;
+    };
     Picture* picture(const engine::Texture* t);
     void upload(Picture& p, const Image& img);
     void setState(unsigned tex, engine::BlendFunc blend);
@@ -100,6 +108,7 @@ class GlRenderer : public engine::Renderer {
     int pageSize_ = 2048;
     std::vector<std::unique_ptr<Page>> pages_;
     std::map<const engine::Texture*, std::unique_ptr<Picture>> pictures_;
+    std::map<std::string, std::future<Decoded>> prefetched_;  // by file
     std::map<std::string, std::unique_ptr<TextEntry>> texts_;
     std::size_t textureBytes_ = 0;
     // batch

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         std::cerr << "stitchloft: " << err << "\n";
         return 1;
     }
-    if (!plat.launch()) {
-        std::cerr << "stitchloft: the game did not start\n";
+    if (!plat.launch(err)) {
+        std::cerr << "stitchloft: " << err << "\n";
         return 1;
     }
     if (!o.scriptFile.empty()) return plat.runScript(script, std::cout);
