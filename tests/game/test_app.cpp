@@ -15,7 +15,9 @@ TEST(DeviceProfile, WindowSizesMatchExactlyInTableOrder) {
     const ProfileCase cases[] = {
         {768, 1024, game::Profile::Tablet, 1.0f},      {1536, 2048, game::Profile::Tablet, 1.0f},
         {2048, 1536, game::Profile::Tablet, 1.0f},     {2048, 2732, game::Profile::Tablet, 1.0f},
-        {1668, 2388, game::Profile::Tablet, 1.0f},     {1125, 2436, game::Profile::TallPhone, 0.65f},
+        {1668, 2388, game::Profile::Tablet, 1.0f},     {1620, 2160, game::Profile::Tablet, 1.0f},
+        {1668, 2224, game::Profile::Tablet, 1.0f},     {2224, 1668, game::Profile::Tablet, 1.0f},
+        {2388, 1668, game::Profile::Tablet, 1.0f},     {1125, 2436, game::Profile::TallPhone, 0.65f},
         {1242, 2688, game::Profile::TallPhone, 0.65f}, {828, 1792, game::Profile::TallPhone, 0.65f},
         {1024, 768, game::Profile::Phone, 0.75f},      {1080, 1920, game::Profile::Phone, 0.75f},
         {768.5f, 1024, game::Profile::Phone, 0.75f},   {2436, 1125, game::Profile::Phone, 0.75f},

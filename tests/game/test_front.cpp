@@ -198,6 +198,12 @@ TEST_F(FrontTest, BackKeyGoesToTheHostOnlyOnTheTitle) {
     ev.keyReleased(engine::KeyCode::Other);
     ev.keyReleased(engine::KeyCode::Back);
     EXPECT_EQ(hostMethods(), (std::vector<std::string>{"BackButtonClicked"}));
+    // A fresh title fading in over this one (unpacking finished): still one host call per press.
+    engine::Director::instance().replaceScene(game::HelloWorld::scene(), 1.0f);
+    frames(1);
+    ASSERT_TRUE(engine::Director::instance().isTransitioning());
+    ev.keyReleased(engine::KeyCode::Back);
+    EXPECT_EQ(hostMethods(), (std::vector<std::string>{"BackButtonClicked"}));
 }
 
 // --- the parental gate

@@ -166,18 +166,26 @@ TEST_F(KitTest, CompleteStepsPerScene) {
         const char* form;
         bool pulse;
         std::size_t cues;
+        bool burst;    // a "Clear_Part.plist" burst is made
+        Vec2 burstAt;  // where: the window centre, or the completion sparkle's (288, 682.67)
     };
-    const Case cases[] = {{"Dress_Select", false, 1},
-                          {"Dress_Size", true, 0},
-                          {"Cloth_Selection", false, 2},
-                          {"Play_Level", true, 1},
-                          {"Machine_Set", true, 2}};
+    const Vec2 centre{384, 512}, sparkle{288, 512.0f * 1024 / 768};
+    const Case cases[] = {
+        {"Dress_Select", false, 1, false, {}},        {"Dress_Size", true, 0, false, {}},
+        {"Cloth_Selection", false, 2, true, sparkle}, {"Cloth_Cutting", true, 2, true, sparkle},
+        {"Play_Level", true, 1, true, centre},        {"Machine_Set", true, 2, true, sparkle},
+        {"Machine_Screen", true, 2, true, sparkle}};
     for (const Case& c : cases) {
         KitProbe* p = probe(c.form);
         p->Complete_Method();
         frames(1);
         EXPECT_EQ(p->next()->getNumberOfRunningActions(), c.pulse ? 2 : 1) << c.form;
         EXPECT_EQ(played(audio.take()).size(), c.cues) << c.form;
+        ASSERT_EQ(p->clean() != nullptr, c.burst) << c.form;
+        if (!c.burst) continue;
+        EXPECT_NEAR(p->clean()->getPositionX(), c.burstAt.x, 1e-2) << c.form;
+        EXPECT_NEAR(p->clean()->getPositionY(), c.burstAt.y, 1e-2) << c.form;
+        EXPECT_EQ(p->clean()->getLocalZOrder(), 100) << c.form;
     }
 }
 

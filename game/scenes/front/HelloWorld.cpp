@@ -7,8 +7,8 @@
 #include "engine/scene/Director.h"
 #include "game/app/GameState.h"
 #include "game/bridge/AdCall_Jni.h"
-#include "game/kit/SceneFactory.h"
 #include "game/kit/Names.h"
+#include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 
 namespace game {
@@ -148,6 +148,9 @@ void HelloWorld::sound_method() {
 }
 
 void HelloWorld::onKeyReleased(engine::KeyCode key, engine::Event*) {
+    // While a fresh title fades in over this one (the unzip-finished hand-over) both hear the key; only the
+    // running one answers, so one press makes one host call.
+    if (getScene() != engine::Director::instance().getRunningScene()) return;
     if (key == engine::KeyCode::Back) AdCall_Jni::BackButtonClicked();
 }
 
