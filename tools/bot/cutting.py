@@ -43,10 +43,13 @@ def cloth_cutting(sim, tree, picks):
         return cut_along(sim, tree, scissors, s)
     n, tool = pulsing_desk_tool(tree)
     if n == 3:
+        sim.shoot("desk-changed")
         return first_dot(sim, tree, tool, lambda t: numbered_dot(t, 1))
     if n == 4:
+        sim.shoot("outline-drawn")
         return place_pin(sim, tree, tool)
     if n == 5:
+        sim.shoot("pinned")
         return first_dot(sim, tree, tool, hint_tip)
     sim.wait(0.3)  # the desk changes, a waste piece falls away, or Next is on its way
 
@@ -65,6 +68,8 @@ def rub(sim, tree, n, done_picture):
     for rounds in range(8):
         for p in ((cx - 150, cy - 80), (cx + 150, cy - 80), (cx + 150, cy + 80), (cx - 150, cy + 80)):
             hand.slide(p)
+        if rounds == 1:
+            sim.shoot("spraying" if n == 1 else "ironing")
         if find(sim.dump(), picture=done_picture) is not None:
             break
     hand.up()
@@ -131,6 +136,7 @@ def trace_outline(sim, tree, pen):
         hand.slide((target[0] - off[0], target[1] - off[1]))
         hand.move((target[0] - off[0] + 1, target[1] - off[1]))
         tree = sim.dump()
+        sim.shoot("pen-tracing")
         if not follows(lifted(tree, 3), hand):
             break  # the pen was put down at the end of a stretch: pick it up again
     hand.up()
@@ -207,7 +213,10 @@ def cut_along(sim, tree, scissors, s):
         hand.slide((c[0] - off[0], c[1] - off[1]))
         hand.move((c[0] - off[0] + 1, c[1] - off[1]))
         tree = sim.dump()
+        sim.shoot("cutting")
         if not follows(lifted(tree, 5), hand):
+            sim.wait(0.5)
+            sim.shoot("waste-piece-falling")
             break  # a waste piece is cut free and the scissors are put down
     hand.up()
     sim.wait(0.3)
@@ -225,6 +234,7 @@ def place_pin(sim, tree, tool):
     here = (hand.at[0] + off[0], hand.at[1] + off[1])
     m = min(markers, key=lambda m: dist(centre(m), here))
     c = centre(m)
+    sim.shoot("pin-markers")
     hand.slide((c[0] - off[0], c[1] - off[1]))
     hand.up()
     sim.wait(0.3)

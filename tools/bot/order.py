@@ -21,6 +21,7 @@ def tap_kit_next(sim, tree):
     b = kit_next(tree)
     if b is None:
         return False
+    sim.shoot("done")
     sim.tap(centre(b))
     sim.wait(0.7)
     return True
@@ -71,6 +72,7 @@ def dress_select(sim, tree, picks):
     if w > 0 and min(x + w, 768) - max(x, 0) >= 0.6 * w:  # enough of it shows to tap it
         sim.tap(free_point(tree, b))
         sim.wait(0.5)
+        sim.shoot("dress-taken")
         s["taken"] = True
         return
     # Scroll the strip by hand, slowly so it does not fly on.
@@ -111,10 +113,14 @@ def dress_size(sim, tree, picks):
         hand.up()
         sim.wait(0.3)
         return
+    sim.shoot("tool-held")
     hand.slide(target)
     hand.move((target[0] + 1, target[1]))
     hand.up()
-    sim.wait(0.4)
+    sim.wait(1.0)
+    sim.shoot("tape-unrolling")
+    sim.wait(1.3)
+    sim.shoot("label-flying")
 
 
 # --- cloth choice
@@ -158,8 +164,10 @@ def cloth_selection(sim, tree, picks):
         k = wanted_colour(picks)
         if handle is None and len(sw) == 12 and cloth is not None and cloth["color"] != sw[k]["color"]:
             return colour_drop(sim, tree, picks)  # someone else's colour is on the cloth: drop the chosen one
+        sim.shoot("step-%d" % (1 if handle is None else 2))
         sim.tap(centre(step))
         sim.wait(0.5)
+        sim.shoot("after-step-%d" % (1 if handle is None else 2))
         return
     if target is not None:
         case = next((n for n in boxes if n is not target and centre(n)[0] > 500), None)
@@ -188,7 +196,8 @@ def cloth_selection(sim, tree, picks):
     off, _ = learn_offset(sim, hand)
     hand.slide((target[0] - off[0], target[1] - off[1]))
     hand.up()
-    sim.wait(0.3)
+    sim.wait(0.8)
+    sim.shoot("marking-run")
 
 
 def colour_drop(sim, tree, picks):
@@ -200,6 +209,8 @@ def colour_drop(sim, tree, picks):
     k = wanted_colour(picks)
     hand = Hand(sim, step=12)
     hand.down(free_point(tree, sw[k % 12]))
+    hand.slide((centre(sw[k % 12])[0], centre(sw[k % 12])[1] - 60))
+    sim.shoot("swatch-dragged")
     cx, cy = centre(cloth)
     hand.slide((cx, cloth["box"][1] + cloth["box"][3] * 0.6))
     hand.up()
@@ -219,6 +230,8 @@ def pull_tape(sim, tree, boxes):
     hand = Hand(sim, step=6)
     start = centre(handle)
     hand.down(start)
+    hand.slide(((start[0] + end_x) / 2, start[1]))
+    sim.shoot("tape-pulling")
     hand.slide((end_x, start[1]))
     hand.up()
     sim.wait(0.3)

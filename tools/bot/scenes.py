@@ -20,6 +20,7 @@ def next_button(tree):
 def tap_next_if_ready(sim, tree):
     b = next_button(tree)
     if b:
+        sim.shoot("done")
         sim.tap(centre(b))
         sim.wait(0.7)
         return True
@@ -40,6 +41,9 @@ def title(sim, tree, picks):
 
 
 def arrival(sim, tree, picks):
+    age = tree["t"] - picks.get("_entered", tree["t"])
+    if 3 <= age < 4 or 8 <= age < 9 or 12 <= age < 13:
+        sim.shoot("at-%ds" % int(age))
     sim.wait(1.0)  # the customer comes in and asks; the scene moves on by itself
 
 
@@ -71,6 +75,8 @@ def collecting(sim, tree, picks):
             x = 384
         sim.move((x, 40))
         sim.frames(4)
+        if _ == 20:
+            sim.shoot("catching")
     sim.up((x, 40))
 
 
@@ -83,6 +89,7 @@ def machine_set(sim, tree, picks):
             x, y, w, h = tool["box"]
             sim.drag((x + w / 2, y + h / 2), target, 0.6)
             sim.wait(1.2)
+            sim.shoot("tool-%d-placed" % n)
             return
     reels = [r for r in find_all(tree, type_="Button") if (r.get("picture") or "").startswith("MS_Rill_")
              and on_screen(r)]
@@ -94,6 +101,7 @@ def machine_set(sim, tree, picks):
         reel = next((r for r in reels if r["picture"] == want), reels[0])
         sim.tap(centre(reel))
         sim.wait(1.5)
+        sim.shoot("reel-chosen")
         return
     sim.wait(0.3)
 
@@ -121,6 +129,7 @@ def machine_screen(sim, tree, picks):
     end = (start[0] + dx / d * 120, start[1] + dy / d * 120)
     sim.drag(start, end, 0.3)
     sim.wait(0.3)
+    sim.shoot("sewing")
 
 
 def dress_up(sim, tree, picks):
@@ -139,8 +148,10 @@ def dress_up(sim, tree, picks):
             if thumbs:
                 sim.tap(centre(thumbs[0]))
                 sim.wait(0.3)
+                sim.shoot("stickers-open")
                 sim.tap((420, 600))  # place it beside the customer
                 sim.wait(0.5)
+                sim.shoot("sticker-placed")
         return
     if nxt and nxt.get("touchable") and on_screen(nxt):
         if nxt["picture"] == "BTN_Right.png":
@@ -149,6 +160,8 @@ def dress_up(sim, tree, picks):
         if bg and on_screen(bg) and bg.get("touchable"):
             sim.tap(centre(bg))  # try one other backdrop
             sim.wait(0.5)
+            sim.shoot("backdrop")
+        sim.shoot("step-" + nxt["picture"][4:-4])
         sim.tap(centre(nxt))
         sim.wait(2.2)
         return

@@ -19,6 +19,7 @@ class Sim:
         self.errors = []
         self.log = []
         self.frames_sent = 0  # frames asked for so far (drags count theirs)
+        self.shooter = None  # shooter(label): takes a screenshot of this moment (the gallery sets it)
 
     def close(self):
         if self.proc.poll() is None:
@@ -66,6 +67,11 @@ class Sim:
 
     def hostlog(self):
         return self.ask("hostlog", "host")
+
+    def shoot(self, label):
+        """A key moment of the scene: the gallery takes a picture of it; otherwise nothing happens."""
+        if self.shooter:
+            self.shooter(label)
 
     # --- input
     def frames(self, n):

@@ -80,6 +80,7 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
                     for k in RECORDED[seen[-1]]:
                         recorded[k] = st.get(k)
             seen.append(name)
+            sim.scene_name = name
             entered = t
             picks["_entered"] = t
             picks["_s"] = {}
@@ -95,6 +96,9 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
         if fresh:
             fresh = False
             picks["_entered"] = t
+            if sim.shooter:
+                sim.wait(0.6)
+                sim.shoot("arrive")
             if monkey is not None and picks.get("_monkey", True) and name != "Spash_Screen":
                 monkey(sim, tree, picks)
                 continue

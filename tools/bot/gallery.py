@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Gallery: the bot plays whole visits in the desktop program, offscreen, and takes a screenshot of every
+scene at its key moments (arriving, mid-task, task done) into docs/screenshots/.
+
+  SDL_VIDEODRIVER=offscreen tools/bot/gallery.py --game build-bot/stitchloft [--out docs/screenshots]
+                                                 [--seed 1] [--visits 2] [--every-time]
+
+The desktop program runs with `--script /dev/stdin`, so the bot drives it exactly as it drives the simulator
+(`screenshot FILE.png` is the desktop script's own command). Files are named NN_Scene_moment.png in the order
+they were taken; a moment is kept once per scene unless --every-time. It plays at least --visits visits and goes on
+(up to three more) until both kinds of customer have come. The title's parental gate is shown too.
+"""
+import argparse
+import glob
+import json
+import os
+import re
+import sys
+
+import stitchbot
+from simpipe import Sim, SimError, find, centre
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--game", required=True, help="the desktop program (stitchloft)")
+    ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "..", "docs", "screenshots"))
+    ap.add_argument("--seed", type=int, default=3)
+    ap.add_argument("--visits", type=int, default=2)
+    ap.add_argument("--every-time", action="store_true")
+    args = ap.parse_args()
+    os.environ.setdefault("SDL_VIDEODRIVER", "offscreen")
+    os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    for old in glob.glob(os.path.join(out, "[0-9][0-9][0-9]_*.png")):
+        os.remove(old)
+    sim = Sim(args.game, seed=args.seed, extra=("--script", "/dev/stdin"), stderr=os.path.join(out, "..",
+                                                                                           "gallery.log"))
+    taken, kept = [], set()
+    scene = {"name": None, "visit": 0}
+
+    def shooter(label):
+        name = getattr(sim, "scene_name", None) or scene["name"] or "Start"
+        key = (name, label)
+        if key in kept and not args.every_time:
+            return
+        kept.add(key)
+        f = os.path.join(out, "%03d_%s_%s.png" % (len(taken) + 1, name, re.sub(r"[^A-Za-z0-9-]+", "-", label)))
+        sim.send("screenshot " + f)
+        sim.ask("state", "state")  # the picture is written before the answer comes
+        taken.append(f)
+
+    sim.shooter = shooter
+    original = stitchbot.scenes.STRATEGIES
+
+    def tracked(fn):
+        def run(s, tree, picks):
+            scene["name"] = tree["scene"]
+            return fn(s, tree, picks)
+        return run
+
+    stitchbot.scenes.STRATEGIES = {k: tracked(v) for k, v in original.items()}
+    ok = True
+    try:
+        # The title with its parental gate, before the play begins.
+        sim.wait(3.0)
+        tree = sim.dump()
+        scene["name"] = tree["scene"]
+        shooter("title")
+        more = find(tree, picture="BTN_More.png")
+        if more:
+            sim.tap(centre(more))
+            sim.wait(1.0)
+            scene["name"] = sim.dump()["scene"]
+            shooter("parental-gate")
+            sim.tap((20, 1000))  # a touch outside the panel closes the gate
+            sim.wait(1.0)
+        kinds = set()
+        for v in range(args.visits + 3):
+            if v >= args.visits and len(kinds) == 2:
+                break
+            scene["visit"] = v
+            res = stitchbot.play_visit(sim, {"visit": v, "seed": args.seed})
+            print(json.dumps({k: res[k] for k in ("result", "seconds", "STORE_FACE", "STORE_WEAR") if k in res}))
+            ok = ok and res["result"] == "complete"
+            if not ok:
+                break
+            kinds.add(res.get("STORE_FACE", 0) % 2)
+            # a second customer of the other kind shows the same scenes again: keep its own pictures
+            kept = {k for k in kept if k[0] in ("HelloWorld", "Spash_Screen")}
+    except SimError as e:
+        print("the game stopped: %s" % e)
+        ok = False
+    sim.close()
+    print("%d screenshots in %s" % (len(taken), out))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
