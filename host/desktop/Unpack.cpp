@@ -283,9 +283,17 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         if (!stamp) return fail(UnpackStatus::WriteFailed, archivePath, "cannot write the unpack stamp");
     }
 
-    // Move the complete folder into place; the earlier one is put aside first and removed after.
+    // Move the complete folder into place. Where the file system can, the two folders swap in one step, so
+    // there is no moment without a whole Archive/ folder; the earlier files end in the temporary folder and
+    // go with it. Elsewhere the earlier folder is put aside first and removed after.
+    result.status = UnpackStatus::Unpacked;
+    result.message =
+        "resource archive " + archivePath + ": unpacked " + std::to_string(result.files) + " files";
+    const bool hadTarget = fs::exists(fs::symlink_status(target, ec));
+    if (hadTarget && ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        return result;  // the guard removes the earlier files, now in `tmp`
     fs::path old;
-    if (fs::exists(fs::symlink_status(target, ec))) {
+    if (hadTarget) {
         std::string oldTmpl = (dest / ".Archive.old-XXXXXX").string();
         if (!::mkdtemp(oldTmpl.data()))
             return fail(UnpackStatus::WriteFailed, archivePath, "cannot put the earlier files aside");
@@ -298,15 +306,15 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     }
     fs::rename(tmp, target, ec);
     if (ec) {
-        if (!old.empty()) fs::rename(old, target, ec);
+        if (!old.empty()) {
+            fs::rename(old, target, ec);
+            fs::remove(old.parent_path(), ec);
+        }
         return fail(UnpackStatus::WriteFailed, archivePath,
                     "cannot move the unpacked files into " + target.string());
     }
     guard.keep = true;
     if (!old.empty()) fs::remove_all(old.parent_path(), ec);
-    result.status = UnpackStatus::Unpacked;
-    result.message =
-        "resource archive " + archivePath + ": unpacked " + std::to_string(result.files) + " files";
     return result;
 }
 
