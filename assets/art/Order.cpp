@@ -98,7 +98,8 @@ void paper(Painter& p) {
     double w = p.width(), h = p.height();
     p.roundRect(4, 8, w - 8, h - 12, 12);
     p.paint(raised(kPaper));
-    p.roundRect(60, h - 36, w - 120, 30, 8);
+    // The title tab sits to the left: once the task is done the Next button covers the top-right corner.
+    p.roundRect(14, h - 36, 90, 30, 8);
     p.paint(solid(hex(0xffd1e0)));
     const double rows[4] = {245, 192, 142, 97};
     for (int i = 0; i < 4; ++i) {
@@ -109,7 +110,7 @@ void paper(Painter& p) {
         cairo_line_to(p.cr(), w - 14, rows[i] - 4);
         p.line(2, kSky, 0.7);
     }
-    p.text("Sizes", w / 2, h - 22, 18, kInk);
+    p.text("Sizes", 59, h - 22, 18, kInk);
 }
 
 void measureLabel(Painter& p, int n) {
