@@ -108,19 +108,20 @@ void hintHand(Painter& p) {
 }
 
 void chatBubble(Painter& p) {
-    // The body sits right of centre (its texts are placed 25 right of the middle); the tail points to
-    // the speaker at the bottom left.
+    // The body sits right of centre (its texts are placed 25 right of the middle) and is centred on the
+    // picture's middle height, where the texts are centred; the tail points to the speaker at the bottom
+    // left.
     cairo_t* cr = p.cr();
-    p.roundRect(48, 40, 246, 194, 60);
-    cairo_move_to(cr, 70, 60);
-    cairo_line_to(cr, 8, 8);
-    cairo_line_to(cr, 112, 44);
+    p.roundRect(48, 24, 246, 194, 60);
+    cairo_move_to(cr, 70, 44);
+    cairo_line_to(cr, 8, 6);
+    cairo_line_to(cr, 112, 28);
     cairo_close_path(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     p.paint(raised(kWhite));
-    p.roundRect(52, 44, 238, 186, 56);
+    p.roundRect(52, 28, 238, 186, 56);
     p.paint(plain(kWhite));
-    p.shine(130, 200, 50, 12, 0.9);
+    p.shine(130, 184, 50, 12, 0.9);
 }
 
 void traceDot(Painter& p) {
