@@ -189,26 +189,34 @@ void addDressUpPictures(Registry& r) {
 
 void addCollectingPictures(Registry& r) {
     r["Basket.png"] = [](Painter& p) {
-        double w = p.width();
-        p.polygon({{8, 132}, {w - 8, 132}, {w - 26, 4}, {26, 4}});
+        // The game catches with a box (width / 1.5, height / 9) whose centre is 10 to the right of the
+        // picture's centre and 70 above it: the mouth is drawn around that box, so what looks caught is.
+        const double w = p.width();
+        const double cx = w / 2 + 10, half = w / 3;  // the catching box spans cx - half .. cx + half
+        const double rim = half + 20;                // plus half a falling object's box on each side
+        const std::vector<Pt> side{
+            {cx - rim + 6, 132}, {cx + rim - 6, 132}, {cx + rim - 22, 4}, {cx - rim + 22, 4}};
+        p.polygon(side);
         p.paint(raised(kWood));
         cairo_save(p.cr());
-        p.polygon({{8, 132}, {w - 8, 132}, {w - 26, 4}, {26, 4}});
+        p.polygon(side);
         cairo_clip(p.cr());
         for (int y = 14; y < 130; y += 18) {
             cairo_move_to(p.cr(), 0, y);
             cairo_line_to(p.cr(), w, y);
             p.line(4, kWoodDark, 0.5);
         }
-        for (int x = 20; x < w; x += 24) {
+        for (double x = cx - rim + 16; x < cx + rim; x += 24) {
             cairo_move_to(p.cr(), x, 0);
-            cairo_line_to(p.cr(), x + (x - w / 2) * 0.1, 132);
+            cairo_line_to(p.cr(), x + (x - cx) * 0.1, 132);
             p.line(3, kWoodLight, 0.8);
         }
         cairo_restore(p.cr());
-        p.roundRect(2, 124, w - 4, 24, 12);
+        p.roundRect(cx - rim, 121, 2 * rim, 28, 14);
         p.paint(solid(kWoodDark));
-        p.heart(w / 2, 66, 18);
+        p.roundRect(cx - half - 6, 131, 2 * half + 12, 12, 6);
+        p.paint(plain(mix(kWoodDark, kInk, 0.6)));
+        p.heart(cx, 66, 18);
         p.paint(solid(kPink));
     };
     const int kinds[7] = {3, 5, 0, 11, 1, 4, 6};

@@ -2,6 +2,7 @@
 // bounds, the twentieth catch completes it, and uncaught objects always meet the floor.
 #include <algorithm>
 
+#include "engine/action/Action.h"
 #include "engine/scene/ProgressBar.h"
 #include "game/scenes/collecting/Play_Level.h"
 #include "tests/game/test_customer_fixture.h"
@@ -11,7 +12,7 @@ namespace {
 using game::Play_Level;
 
 class CollectingTest : public CustomerSceneTest {
-protected:
+  protected:
     Play_Level* level = nullptr;
     void SetUp() override {
         CustomerSceneTest::SetUp();
@@ -30,10 +31,21 @@ protected:
         return out;
     }
     float barPercent() {
-        auto* bar = dynamic_cast<engine::ProgressBar*>(find(running(), [](engine::Node* n) {
-            return std::string(n->typeName()) == "ProgressBar";
-        }));
+        auto* bar = dynamic_cast<engine::ProgressBar*>(
+            find(running(), [](engine::Node* n) { return std::string(n->typeName()) == "ProgressBar"; }));
         return bar ? bar->getPercent() : -1;
+    }
+    // A falling object of the game's kind at `at`, dropped by `fall` over `seconds` (none: it stays).
+    engine::Node* drop(engine::Vec2 at, float fall = 0, float seconds = 1) {
+        auto* item = engine::Sprite::create("MG_ITEM_1.png");
+        item->setPosition(at);
+        basket()->getParent()->addChild(item, 1, Play_Level::kObjectTag);
+        level->CREATE_PBODY(Play_Level::kObjectBody, item);
+        if (fall > 0)
+            item->runAction(engine::Sequence::create(
+                {engine::MoveBy::create(seconds, {0, -fall}), engine::RemoveSelf::create()}));
+        item->retain();
+        return item;
     }
     // Plays for `seconds`, holding the basket and keeping it under the lowest falling object when `catching`,
     // or far off screen otherwise.
@@ -132,6 +144,41 @@ TEST_F(CollectingTest, EveryUncaughtObjectCountsAsOneMiss) {
     EXPECT_EQ(gone, static_cast<int>(seen.size()));
     EXPECT_EQ(level->count(), std::max(0, caught - gone));
     EXPECT_FLOAT_EQ(barPercent(), level->count() * 5.0f);
+}
+
+TEST_F(CollectingTest, WhatFallsIntoTheBasketsMouthIsCaughtAndWhatFallsBesideItIsMissed) {
+    // The catching box is 120 wide, 10 right of the picture's centre; an object's box is 40 wide.
+    struct Case {
+        float dx;
+        int countAfter;
+    } cases[] = {{10, 1}, {-65, 2}, {85, 3}, {-75, 2}, {95, 1}, {-200, 0}};
+    const float x = basket()->getPositionX();
+    for (const Case& c : cases) {
+        engine::Node* item = drop({x + c.dx, 600}, 600);
+        wait(1.1);
+        EXPECT_EQ(item->getParent(), nullptr) << c.dx;
+        EXPECT_EQ(level->count(), c.countAfter) << "object at basket x + " << c.dx;
+        item->release();
+    }
+}
+
+TEST_F(CollectingTest, TwoObjectsOrTheBasketOnTheFloorChangeNothing) {
+    engine::Node* caught = drop(basket()->getPosition() + engine::Vec2(10, 300), 300);
+    wait(1.1);
+    caught->release();
+    ASSERT_EQ(level->count(), 1);
+    effects();
+    engine::Node* a = drop({200, 600});
+    engine::Node* b = drop({210, 610});
+    basket()->setPosition(384, -145);  // its box now straddles the floor's top edge
+    frames(3);
+    EXPECT_NE(a->getParent(), nullptr);
+    EXPECT_NE(b->getParent(), nullptr);
+    EXPECT_EQ(level->count(), 1);
+    EXPECT_FLOAT_EQ(barPercent(), 5);
+    EXPECT_TRUE(effects().empty());
+    a->release();
+    b->release();
 }
 
 }  // namespace

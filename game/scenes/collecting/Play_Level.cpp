@@ -21,10 +21,14 @@ struct BodyShape {
 };
 BodyShape bodyShape(int kind) {
     switch (kind) {
-        case Play_Level::kFloorBody: return {1, 1, {}};
-        case Play_Level::kObjectBody: return {0.5f, 0.5f, {}};
-        case Play_Level::kBasketBody: return {1 / 1.5f, 1 / 9.0f, {10, 70}};
-        default: return {0, 0, {}};
+        case Play_Level::kFloorBody:
+            return {1, 1, {}};
+        case Play_Level::kObjectBody:
+            return {0.5f, 0.5f, {}};
+        case Play_Level::kBasketBody:
+            return {1 / 1.5f, 1 / 9.0f, {10, 70}};
+        default:
+            return {0, 0, {}};
     }
 }
 
@@ -115,8 +119,8 @@ void Play_Level::CREATE_PBODY(int kind, engine::Node* node) {
     BodyShape shape = bodyShape(kind);
     engine::Size cs = node->getContentSize();
     engine::PhysicsMaterial material{0.1f, 0.5f, 0.5f};
-    auto* body = engine::PhysicsBody::createEdgeBox({cs.width * shape.widthFactor, cs.height * shape.heightFactor},
-                                                    material, 1, shape.offset);
+    auto* body = engine::PhysicsBody::createEdgeBox(
+        {cs.width * shape.widthFactor, cs.height * shape.heightFactor}, material, 1, shape.offset);
     body->setDynamic(true);
     body->setCategoryBitmask(1);
     body->setCollisionBitmask(0);
@@ -136,10 +140,8 @@ void Play_Level::onTouchBegan(engine::Touch* touch, engine::Event*) {
         }
         return;
     }
-    if (holding_ == 0 && basket_->getBoundingBox().containsPoint(playArea_->convertToNodeSpace(
-                             convertToWorldSpace(touchPoint_)))) {
-        holding_ = 1;
-    }
+    // The basket's box is in the play area's coordinates, the point in the layer's (as they are).
+    if (holding_ == 0 && basket_->getBoundingBox().containsPoint(touchPoint_)) holding_ = 1;
 }
 
 void Play_Level::onTouchMoved(engine::Touch* touch, engine::Event*) {
@@ -164,7 +166,8 @@ void Play_Level::Create_Sticker() {
     CREATE_PBODY(kObjectBody, item);
     float fall = 3 + 2 * static_cast<float>(rnd.fraction());
     float spin = 90 + 270 * static_cast<float>(rnd.fraction());
-    item->runAction(engine::Sequence::create({engine::MoveBy::create(fall, {0, -2 * H}), engine::RemoveSelf::create()}));
+    item->runAction(
+        engine::Sequence::create({engine::MoveBy::create(fall, {0, -2 * H}), engine::RemoveSelf::create()}));
     item->runAction(engine::RotateBy::create(5, spin));
 }
 
@@ -176,7 +179,9 @@ void Play_Level::COUNT_METHOD(int count) {
     }
 }
 
-void Play_Level::LEVEL_COMPLETE() { Complete_Method(); }
+void Play_Level::LEVEL_COMPLETE() {
+    Complete_Method();
+}
 
 bool Play_Level::onContactBegin(engine::PhysicsContact& contact) {
     engine::Node* a = contact.getNodeA();

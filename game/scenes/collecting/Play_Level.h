@@ -10,7 +10,7 @@
 namespace game {
 
 class Play_Level : public PlayScene {
-public:
+  public:
     // Scene factory: a scene with a physics world (gravity zero, no debug drawing) holding the layer.
     static engine::Scene* scene();
     static Play_Level* create() { return createInstance<Play_Level>(); }
@@ -33,7 +33,7 @@ public:
     int count() const { return count_; }
     bool started() const { return started_; }
 
-private:
+  private:
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
