@@ -6,9 +6,9 @@
 
 namespace {
 
+using game::kStitchTable;
 using game::Machine_Screen;
 using game::Machine_Set;
-using game::kStitchTable;
 
 template <class T>
 T* layerOf(engine::Scene* s) {
@@ -16,7 +16,7 @@ T* layerOf(engine::Scene* s) {
 }
 
 class SewingTest : public CustomerSceneTest {
-protected:
+  protected:
     Machine_Screen* sew = nullptr;
     void startSewing() {
         start(Machine_Screen::scene());
@@ -129,7 +129,7 @@ TEST_F(SewingTest, BackDuringASegmentLeavesNoLoopPlaying) {
 }
 
 class SetUpTest : public CustomerSceneTest {
-protected:
+  protected:
     Machine_Set* set = nullptr;
     void SetUp() override {
         CustomerSceneTest::SetUp();

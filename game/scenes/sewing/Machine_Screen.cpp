@@ -104,7 +104,8 @@ bool Machine_Screen::init() {
     return true;
 }
 
-engine::Sprite* Machine_Screen::addReveal(const char* stencilPic, const char* fillPic, engine::Vec2 fillAnchor) {
+engine::Sprite* Machine_Screen::addReveal(const char* stencilPic, const char* fillPic,
+                                          engine::Vec2 fillAnchor) {
     const engine::Vec2 f = canvasFactors_;
     const engine::Vec2 needle{kNeedlePoint.x * f.x, kNeedlePoint.y * f.y};
     auto* stencil = engine::Sprite::create(stencilPic);
@@ -178,8 +179,8 @@ void Machine_Screen::Machine_Start() {
     hintHand_->stopAllActions();
     hintHand_->setPosition(engine::kParked.x * f.x, engine::kParked.y * f.y);
     for (auto* p : shaking_)
-        p->runAction(engine::RepeatForever::create(
-            engine::Sequence::create({engine::MoveBy::create(kShakeTime, kShake), engine::MoveBy::create(kShakeTime, -kShake)})));
+        p->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            {engine::MoveBy::create(kShakeTime, kShake), engine::MoveBy::create(kShakeTime, -kShake)})));
     const StitchStep& row = kStitchTable[step_ - 1];
     ++step_;
     duration_ = row.seconds;

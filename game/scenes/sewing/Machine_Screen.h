@@ -13,7 +13,7 @@
 namespace game {
 
 class Machine_Screen : public PlayScene {
-public:
+  public:
     static engine::Scene* scene() { return makeLayerScene<Machine_Screen>("Machine_Screen"); }
     static Machine_Screen* create() { return createInstance<Machine_Screen>(); }
     bool init() override;
@@ -24,7 +24,7 @@ public:
 
     int sewingStep() const { return step_; }
 
-private:
+  private:
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;

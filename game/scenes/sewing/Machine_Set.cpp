@@ -67,7 +67,8 @@ bool Machine_Set::init() {
     machine_->setScale(1, SCALE_Y);
     machine_->setVisible(false);
     addChild(machine_, 2);
-    const engine::Vec2 machineCentre{machine_->getContentSize().width / 2, machine_->getContentSize().height / 2};
+    const engine::Vec2 machineCentre{machine_->getContentSize().width / 2,
+                                     machine_->getContentSize().height / 2};
     thread_ = engine::Sprite::create("MS_Item_1.png");
     thread_->setPosition(machineCentre);
     thread_->setVisible(false);
@@ -192,7 +193,8 @@ void Machine_Set::T1_Resume(float) {
 
 void Machine_Set::reelClicked(int i) {
     Bridge_Mp3::Effect_Method(2);
-    reels_[i]->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.9f), engine::ScaleTo::create(0.2f, 1)}));
+    reels_[i]->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.9f), engine::ScaleTo::create(0.2f, 1)}));
     RILL_CLR = i;
     if (step_ == 3) {
         thread_->setVisible(true);

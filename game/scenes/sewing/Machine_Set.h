@@ -11,7 +11,7 @@
 namespace game {
 
 class Machine_Set : public PlayScene {
-public:
+  public:
     static engine::Scene* scene() { return makeLayerScene<Machine_Set>("Machine_Set"); }
     static Machine_Set* create() { return createInstance<Machine_Set>(); }
     bool init() override;
@@ -24,7 +24,7 @@ public:
     int step() const { return step_; }
     static constexpr int kReels = 8;
 
-private:
+  private:
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -32,8 +32,8 @@ private:
     int draggedTool() const;
     void parkHint();
 
-    int step_ = 1;        // 1 first tool, 2 second tool, 3 choose a reel, 4 done
-    int carried_ = 0;     // the desk tool whose drag began on it in this step
+    int step_ = 1;     // 1 first tool, 2 second tool, 3 choose a reel, 4 done
+    int carried_ = 0;  // the desk tool whose drag began on it in this step
     engine::Vec2 touchPoint_;
     std::vector<engine::Color3B> palette_, threadPalette_;
     std::vector<engine::Button*> reels_;
