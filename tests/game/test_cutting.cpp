@@ -232,6 +232,53 @@ TEST_F(CuttingTest, AfterThePenTheWholeOutlineIsDrawnAndPinsFollowOnePerPickUp) 
     EXPECT_EQ(deskTool(4)->getNumberOfRunningActions(), 0);
 }
 
+// The one-shot cues since the last call (tool loops and voice cues left out).
+std::vector<std::string> cues(engine::RecordingAudio& audio) {
+    std::vector<std::string> out;
+    for (const auto& c : audio.take())
+        if (c.op == "playEffect" && !c.loop && c.file.rfind("Vocal_S_", 0) != 0) out.push_back(c.file);
+    return out;
+}
+
+TEST_F(CuttingTest, PickUpsReleasesFirstDotsAndPinsPlayTheirCues) {
+    open(2);
+    sprayAndIron();
+    const auto& d = tables();
+    using Cues = std::vector<std::string>;
+    const Cues pickUp{"Sparkle_S_4.mp3"}, release{"Sparkle_S_7.mp3"}, none{};
+    cues(audio);
+
+    down(onScreen(deskTool(3)));
+    EXPECT_EQ(cues(audio), pickUp) << "pen from the desk";
+    up(working(3, {600, 100}));
+    EXPECT_EQ(cues(audio), release) << "pen back to the desk";
+    firstDot(3, vec(d.outline[0]));
+    EXPECT_EQ(cues(audio), (Cues{"Sparkle_S_4.mp3", "Sparkle_S_6.mp3"})) << "the first outline dot";
+    down(onScreen(liftedTool(3)));
+    EXPECT_EQ(cues(audio), pickUp) << "pen from the cloth";
+    up(working(3, {600, 100}));
+    EXPECT_EQ(cues(audio), release) << "pen laid on the cloth";
+    penTask();
+    cues(audio);
+
+    down(onScreen(deskTool(4)));
+    EXPECT_EQ(cues(audio), pickUp) << "a pin";
+    move(working(4, vec(d.pinPoints[0])));
+    up(working(4, vec(d.pinPoints[0])));
+    EXPECT_EQ(cues(audio), Cues{"Tap_6.mp3"}) << "a pin placed; its touch has no release cue";
+    down(onScreen(deskTool(4)));
+    up(working(4, {600, 100}));
+    EXPECT_EQ(cues(audio), (Cues{"Sparkle_S_4.mp3", "Sparkle_S_7.mp3"})) << "a pin taken back";
+    pinTask();
+    cues(audio);
+
+    firstDot(5, vec(d.cut[0]));
+    EXPECT_EQ(cues(audio), (Cues{"Sparkle_S_4.mp3", "Sparkle_S_6.mp3"})) << "the first cut dot";
+    down(onScreen(liftedTool(5)));
+    up(working(5, {600, 100}));
+    EXPECT_EQ(cues(audio), (Cues{"Sparkle_S_4.mp3", "Sparkle_S_7.mp3"})) << "scissors from the cloth";
+}
+
 // --- cutting and the end, for a dress of each K
 
 struct DressCase {

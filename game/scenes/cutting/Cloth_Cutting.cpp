@@ -202,19 +202,17 @@ bool Cloth_Cutting::init() {
 
 // --- point tables
 
+// Each appends the points of `dress`; a dress outside 1 to 19 has none.
 void Cloth_Cutting::HDot_SET(int dress) {
-    if (dress != cut_.dress) return;
-    for (const auto& p : cut_.outline) outlinePoints_.push_back(toVec(p));
+    for (const auto& p : cutting::dressCut(dress).outline) outlinePoints_.push_back(toVec(p));
 }
 
 void Cloth_Cutting::PDot_SET(int dress) {
-    if (dress != cut_.dress) return;
-    for (const auto& p : cut_.pinPoints) pinPoints_.push_back(toVec(p));
+    for (const auto& p : cutting::dressCut(dress).pinPoints) pinPoints_.push_back(toVec(p));
 }
 
 void Cloth_Cutting::CDot_SET(int dress) {
-    if (dress != cut_.dress) return;
-    for (const auto& p : cut_.cut) cutPoints_.push_back(toVec(p));
+    for (const auto& p : cutting::dressCut(dress).cut) cutPoints_.push_back(toVec(p));
 }
 
 int Cloth_Cutting::edgeCutAtOutline(int i) const {
@@ -673,7 +671,8 @@ void Cloth_Cutting::Show_Cutting_Step(int step) {
                                               &Cloth_Cutting::Move_Cut_Part_4,
                                               &Cloth_Cutting::Move_Cut_Part_5};
     const FollowUp followUp = kFollowUps[k];
-    scheduleOnce([this, followUp](float dt) { (this->*followUp)(dt); }, 1.0f, numbered("Move_Cut_Part_%d", k));
+    scheduleOnce([this, followUp](float dt) { (this->*followUp)(dt); }, 1.0f,
+                 numbered("Move_Cut_Part_%d", k));
     activeTool_ = 0;
 }
 
