@@ -221,6 +221,32 @@ TEST_F(DressUpTest, BackFromTheFarewellRemovesItsSceneryButTheThanksStillComes) 
     EXPECT_EQ(findText(running(), "Thank you...!!!"), nullptr);
 }
 
+TEST_F(DressUpTest, FarewellZoomsHerInAndTheDoorsCloseBehindHer) {
+    open();
+    next();
+    wait(1.05);
+    next();
+    Node* show = dressUp->getChildren()[1];
+    EXPECT_NEAR(show->getScale(), 0.7f, 1e-4);
+    EXPECT_EQ(show->getPosition(), Vec2(384, 400));
+    auto door = [&](bool mirrored) {
+        return find(background(), [&](Node* n) {
+            return n->dumpPicture() == "Door_1.png" &&
+                   static_cast<engine::Sprite*>(n)->isFlippedX() == mirrored;
+        });
+    };
+    ASSERT_NE(door(false), nullptr);
+    ASSERT_NE(door(true), nullptr);
+    wait(2.05);  // she stands in place at full size; the doors are on their way
+    EXPECT_NEAR(show->getScale(), 1.0f, 1e-4);
+    EXPECT_NEAR(show->getPositionY(), 0, 0.01);
+    EXPECT_GT(door(false)->getWorldBoundingBox().minX(), 384);
+    wait(1.0);  // they meet in the middle, behind her
+    EXPECT_NEAR(door(false)->getWorldBoundingBox().minX(), 384, 0.01);
+    EXPECT_NEAR(door(true)->getWorldBoundingBox().maxX(), 384, 0.01);
+    EXPECT_EQ(door(false)->getWorldBoundingBox().maxY(), 1024);
+}
+
 TEST_F(DressUpTest, CheerFollowsTheFaceAndSoundOffStillThanks) {
     struct Case {
         int face, music;
@@ -305,7 +331,7 @@ TEST_F(DressUpTest, TapOnAStickerSelectsItAndOverlapGoesToTheFirstPlaced) {
     EXPECT_EQ(first->getPosition(), Vec2(200, 900));
     EXPECT_EQ(second->getPosition(), Vec2(kSpotA.x + 40, kSpotA.y));
     // Dragged last, it is drawn in front.
-    EXPECT_EQ(first->getParent()->getChildren().back(), first);
+    EXPECT_EQ(first->getParent()->sortedChildren().back(), first);
 }
 
 TEST_F(DressUpTest, DustbinPlacesNothingAndSwallowsADraggedSticker) {

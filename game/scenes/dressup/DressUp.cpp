@@ -435,8 +435,8 @@ void DressUp::onTouchMoved(engine::Touch* touch) {
     if (!stickerTouches_ || !stickerChosen_ || selectedSticker_ == kNoSticker) return;
     engine::Sprite* sticker = stickers_[static_cast<std::size_t>(selectedSticker_)];
     sticker->setPosition(p);
-    // Re-adding at z 1 puts it after the other stickers, so the dragged one is drawn in front.
-    if (showNode_->getChildren().back() != sticker) showNode_->addChild(sticker, 1);
+    // Reordered at z 1, it draws after the other stickers: the dragged one is in front.
+    sticker->setLocalZOrder(1);
     dustbinLid_->setRotation(overDustbin(p) ? kLidOpen : 0);
 }
 
