@@ -150,7 +150,13 @@ void PlayScene::go(engine::Button* button, const std::string& target, float fade
     button->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
     button->setTouchEnabled(false);
-    if (target.empty() || !replaceWith(target, fade)) button->setTouchEnabled(true);
+    if (target.empty() || !replaceWith(target, fade)) {
+        button->setTouchEnabled(true);
+        return;
+    }
+    // This scene keeps running through the fade; its pending steps must not fire any more (a step that
+    // leaves for another scene would overtake the one the child asked for).
+    unscheduleAllCallbacks();
 }
 
 void PlayScene::goBack(engine::Button* button) {

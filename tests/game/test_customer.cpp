@@ -319,3 +319,13 @@ TEST_F(CharComeTest, HomeDuringTheDialogueLeavesForTheTitle) {
     wait(0.6);
     EXPECT_EQ(runningClass(), "HelloWorld");
 }
+
+TEST_F(CharComeTest, HomeJustBeforeTheDialogueEndsIsNotOvertakenByTheDressChoice) {
+    start(game::Char_Come::scene());
+    until(16.2);  // the hand-over to the dress choice is due at 16.5 s, during Home's fade
+    auto* home = static_cast<engine::Button*>(findPicture(running(), "BTN_Home.png"));
+    ASSERT_NE(home, nullptr);
+    tap(home->getWorldBoundingBox().origin + Vec2{30, 30});
+    wait(1.5);
+    EXPECT_EQ(runningClass(), "HelloWorld");
+}
