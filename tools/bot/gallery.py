@@ -81,12 +81,18 @@ def main():
             if v >= args.visits and len(kinds) == 2:
                 break
             scene["visit"] = v
+            first = len(taken)
             res = stitchbot.play_visit(sim, {"visit": v, "seed": args.seed})
             print(json.dumps({k: res[k] for k in ("result", "seconds", "STORE_FACE", "STORE_WEAR") if k in res}))
             ok = ok and res["result"] == "complete"
             if not ok:
                 break
-            kinds.add(res.get("STORE_FACE", 0) % 2)
+            kind = res.get("STORE_FACE", 0) % 2
+            if kind in kinds and not args.every_time:
+                for f in taken[first:]:  # the same kind of customer again: nothing new to show
+                    os.remove(f)
+                del taken[first:]
+            kinds.add(kind)
             # a second customer of the other kind shows the same scenes again: keep its own pictures
             kept = {k for k in kept if k[0] in ("HelloWorld", "Spash_Screen")}
     except SimError as e:

@@ -141,10 +141,13 @@ def dress_up(sim, tree, picks):
         cat = find(tree, picture="STKR_BTN_1.png")
         if cat and on_screen(cat):
             sim.tap(centre(cat))
-            sim.wait(0.8)
+            sim.wait(2.2)  # the thumbnails roll into their panel first
             t = sim.dump()
+            panel = find(t, type_="ScrollView")
+            px, py, pw, ph = panel["box"] if panel else (0, 0, 768, 1024)
             thumbs = [n for n in find_all(t, type_="Button")
-                      if (n.get("picture") or "").startswith("STKR_1_") and on_screen(n)]
+                      if (n.get("picture") or "").startswith("STKR_1_") and on_screen(n)
+                      and px <= centre(n)[0] <= px + pw and py + 20 <= centre(n)[1] <= py + ph - 20]
             if thumbs:
                 sim.tap(centre(thumbs[0]))
                 sim.wait(0.3)

@@ -19,6 +19,7 @@ class Sim:
         self.errors = []
         self.log = []
         self.frames_sent = 0  # frames asked for so far (drags count theirs)
+        self.record = None  # a list to keep every command in (for replays), or None
         self.shooter = None  # shooter(label): takes a screenshot of this moment (the gallery sets it)
 
     def close(self):
@@ -37,6 +38,8 @@ class Sim:
         if len(self.log) > 400:
             del self.log[:200]
         self.log.append(line)
+        if self.record is not None:
+            self.record.append(line)
         try:
             self.proc.stdin.write(line + "\n")
             self.proc.stdin.flush()
