@@ -145,6 +145,11 @@ def main():
         last, virtual = end["scene"], end["t"]
         cpus.append(cpu)
         starts.append(timed([args.sim, "--seed", str(args.seed)], ef.name)[0])
+    # A second launch on the same data folder: the archive is unpacked and the first-run keys are kept.
+    data = tempfile.mkdtemp(prefix="stitchloft-figures-")
+    timed([args.sim, "--seed", str(args.seed), "--data", data], sf.name)
+    again = statistics.median(timed([args.sim, "--seed", str(args.seed), "--data", data], sf.name)[0]
+                              for _ in range(args.runs))
     cpu, start = statistics.median(cpus), statistics.median(starts)
     print("visit: seed %d, %.1f s virtual, %d input commands; the replay ends in %s" % (
         args.seed, virtual, len(script), last))
@@ -152,6 +157,8 @@ def main():
           " %.3f s, ratio %.0f; peak RSS %.0f MB" % (
               cpu, " ".join("%.3f" % c for c in cpus), virtual / max(cpu, 1e-9), start, cpu - start,
               virtual / max(cpu - start, 1e-9), rss))
+    print("simulator, launched again on the same data folder (nothing left to unpack): %.3f s CPU, ratio %.0f" % (
+        again, virtual / max(again, 1e-9)))
     if not args.game:
         return 0
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")

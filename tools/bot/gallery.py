@@ -16,6 +16,7 @@ import json
 import os
 import re
 import sys
+import tempfile
 
 import stitchbot
 from simpipe import Sim, SimError, find, centre
@@ -35,8 +36,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "[0-9][0-9][0-9]_*.png")):
         os.remove(old)
-    sim = Sim(args.game, seed=args.seed, extra=("--script", "/dev/stdin"), stderr=os.path.join(out, "..",
-                                                                                           "gallery.log"))
+    log = os.path.join(tempfile.gettempdir(), "stitchloft-gallery.log")
+    sim = Sim(args.game, seed=args.seed, extra=("--script", "/dev/stdin"), stderr=log)
     taken, kept = [], set()
     scene = {"name": None, "visit": 0}
 
@@ -99,7 +100,7 @@ def main():
         print("the game stopped: %s" % e)
         ok = False
     sim.close()
-    print("%d screenshots in %s" % (len(taken), out))
+    print("%d screenshots in %s (the program's messages: %s)" % (len(taken), out, log))
     return 0 if ok else 1
 
 
