@@ -123,6 +123,16 @@ void EventDispatcher::touchEnded(Touch& t) {
     deliver(t, 2);
 }
 void EventDispatcher::touchCancelled(Touch& t) { deliver(t, 3); }
+void EventDispatcher::dispatchTouch(int phase, Touch& t) {
+    if (phase == 0)
+        touchBegan(t);
+    else if (phase == 1)
+        touchMoved(t);
+    else if (phase == 2)
+        touchEnded(t);
+    else
+        touchCancelled(t);
+}
 
 void EventDispatcher::keyPressed(KeyCode k) {
     auto copy = keys_;

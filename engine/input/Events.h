@@ -76,6 +76,8 @@ public:
     void touchMoved(Touch& t);
     void touchEnded(Touch& t);
     void touchCancelled(Touch& t);
+    // The event of `phase`: 0 began, 1 moved, 2 ended, 3 cancelled.
+    void dispatchTouch(int phase, Touch& t);
     void keyPressed(KeyCode k);
     void keyReleased(KeyCode k);
     void clear();

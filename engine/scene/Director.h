@@ -65,6 +65,11 @@ public:
     void performInMainThread(std::function<void()> f);
     // Input the platform delivers at the start of the next frame.
     void queueInput(std::function<void()> f) { input_.push_back(std::move(f)); }
+    // A touch event (phases as EventDispatcher::dispatchTouch) delivered with the next frame's input.
+    void queueTouch(int phase, Touch t) {
+        queueInput(
+            [t, phase]() mutable { Director::instance().getEventDispatcher().dispatchTouch(phase, t); });
+    }
     // Virtual seconds since start, and frames run.
     double time() const { return time_; }
     unsigned long long frame() const { return frame_; }

@@ -306,15 +306,7 @@ void DesktopPlatform::touch(int phase, int id, engine::Vec2 windowPoint) {
     }
     engine::Touch t = it->second;
     if (phase == 2) touches_.erase(it);
-    d.queueInput([t, phase]() mutable {
-        auto& ev = engine::Director::instance().getEventDispatcher();
-        if (phase == 0)
-            ev.touchBegan(t);
-        else if (phase == 1)
-            ev.touchMoved(t);
-        else
-            ev.touchEnded(t);
-    });
+    d.queueTouch(phase, t);
 }
 
 void DesktopPlatform::toggleFullscreen() {
@@ -326,11 +318,7 @@ void DesktopPlatform::enterBackground() {
     if (background_) return;
     background_ = true;
     // a touch held while the window goes away never ends on its own
-    for (auto& [id, t] : touches_) {
-        engine::Touch c = t;
-        engine::Director::instance().queueInput(
-            [c]() mutable { engine::Director::instance().getEventDispatcher().touchCancelled(c); });
-    }
+    for (auto& [id, t] : touches_) engine::Director::instance().queueTouch(3, t);
     touches_.clear();
     fingers_.clear();
     mouseDown_ = false;

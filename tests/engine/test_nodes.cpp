@@ -156,10 +156,7 @@ protected:
         Touch t;
         t.id = 0;
         t.location = p;
-        auto& ev = Director::instance().getEventDispatcher();
-        if (phase == 0) ev.touchBegan(t);
-        if (phase == 1) ev.touchMoved(t);
-        if (phase == 2) ev.touchEnded(t);
+        Director::instance().getEventDispatcher().dispatchTouch(phase, t);
     }
     void tap(Vec2 p) {
         touch(0, p);

@@ -92,10 +92,7 @@ class WidgetTest : public EngineTest {
         t.location = p;
         t.previous = phase == 0 ? p : last;
         last = p;
-        auto& ev = Director::instance().getEventDispatcher();
-        if (phase == 0) ev.touchBegan(t);
-        if (phase == 1) ev.touchMoved(t);
-        if (phase == 2) ev.touchEnded(t);
+        Director::instance().getEventDispatcher().dispatchTouch(phase, t);
     }
     Button* button(Vec2 at, int* clicks) {
         Button* b = Button::create("btn.png", "btn.png");

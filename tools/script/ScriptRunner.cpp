@@ -64,16 +64,7 @@ void ScriptRunner::touch(int phase, float x, float y) {
     }
     touch_.location = p;
     touch_.locationInView = d.getView() ? d.getView()->canvasToView(p) : p;
-    engine::Touch t = touch_;
-    d.queueInput([t, phase]() mutable {
-        auto& ev = engine::Director::instance().getEventDispatcher();
-        if (phase == 0)
-            ev.touchBegan(t);
-        else if (phase == 1)
-            ev.touchMoved(t);
-        else
-            ev.touchEnded(t);
-    });
+    d.queueTouch(phase, touch_);
     if (phase == 2) down_ = false;
 }
 
