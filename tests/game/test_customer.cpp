@@ -2,7 +2,6 @@
 // opening, the doors and the dialogue.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -15,12 +14,6 @@ using engine::Node;
 using engine::Vec2;
 
 namespace {
-
-std::string pic(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
 
 bool kindB(int face) {
     return face % 2 == 1;

@@ -1,45 +1,15 @@
-// The cutting scene driven headless: a fresh director on the virtual clock with recording audio and the built
-// pictures, touches with their own ids, and helpers that put a tool's working point on a point of the cloth.
+// The cutting scene driven headless on the game fixture: the scene's pictures, and helpers that put a tool's
+// working point on a point of the cloth and do the tasks of the desk.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/audio/Audio.h"
-#include "engine/core/Random.h"
-#include "engine/input/Events.h"
-#include "engine/resources/Resources.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
-#include "game/app/GameState.h"
-#include "game/kit/SceneFactory.h"
 #include "game/scenes/cutting/Cloth_Cutting.h"
+#include "tests/game/GameFixture.h"
 
-class CuttingTest : public ::testing::Test {
+class CuttingTest : public GameSceneTest {
   protected:
     using Vec2 = engine::Vec2;
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    void SetUp() override {
-        auto& d = engine::Director::instance();
-        d.reset();
-        d.setView(std::make_unique<engine::View>("test", engine::Size(768, 1024)));
-        d.getView()->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);
-        d.setAudio(&audio);
-        engine::Resources::instance().setSearchPaths({STITCHLOFT_BINARY_DIR "/resources/"});
-        game::resetGameState();
-        game::SCALE_Y = 1.0f;
-        engine::random().seed_(1);
-    }
-    void TearDown() override {
-        auto& d = engine::Director::instance();
-        d.reset();
-        d.setAudio(nullptr);
-    }
 
     // Builds the cutting scene for `dress` in `colour` and runs it.
     void open(int dress, int colour = 3) {
@@ -55,28 +25,9 @@ class CuttingTest : public ::testing::Test {
     }
     const game::cutting::DressCut& tables() const { return cut->dressTables(); }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::instance().mainLoop(kFrame);
-    }
-    void wait(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }
-
-    // --- touches in canvas coordinates, delivered at once
-    void down(Vec2 p, int id = 1) { touch(p, 0, id); }
-    void move(Vec2 p, int id = 1) { touch(p, 1, id); }
-    void up(Vec2 p, int id = 1) { touch(p, 2, id); }
-    void tap(Vec2 p, int id = 1) {
-        down(p, id);
-        up(p, id);
-    }
-
     // --- the scene's pictures
-    engine::Node* find(const std::function<bool(engine::Node*)>& pred) const {
-        std::vector<engine::Node*> all;
-        engine::Director::instance().getRunningScene()->collectDrawOrder(all);
-        for (auto* n : all)
-            if (pred(n)) return n;
-        return nullptr;
-    }
+    using GameSceneTest::find;
+    engine::Node* find(const std::function<bool(engine::Node*)>& pred) const { return find(running(), pred); }
     std::vector<engine::Node*> all(const std::string& pic) const {
         std::vector<engine::Node*> nodes, out;
         engine::Director::instance().getRunningScene()->collectDrawOrder(nodes);
@@ -171,23 +122,6 @@ class CuttingTest : public ::testing::Test {
         }
     }
 
-    engine::RecordingAudio audio;
     game::Cloth_Cutting* cut = nullptr;
     engine::Sprite* cloth = nullptr;
-
-  private:
-    void touch(Vec2 p, int phase, int id) {
-        engine::Touch t;
-        t.id = id;
-        t.location = p;
-        t.previous = last_;
-        t.start = phase == 0 ? p : start_;
-        if (phase == 0) start_ = p;
-        last_ = p;
-        auto& ev = engine::Director::instance().getEventDispatcher();
-        if (phase == 0) ev.touchBegan(t);
-        if (phase == 1) ev.touchMoved(t);
-        if (phase == 2) ev.touchEnded(t);
-    }
-    Vec2 last_, start_;
 };

@@ -1,6 +1,5 @@
 // The dress-up: the wear rule, the three steps in the tags of Back and Next, backdrops, the farewell, and
 // the stickers (thumbnails, placing, dragging, the dustbin) and the thank-you.
-#include <cstdio>
 
 #include "engine/scene/Button.h"
 #include "engine/scene/ParticleSystem.h"
@@ -14,15 +13,6 @@ using engine::Node;
 using engine::Vec2;
 
 namespace {
-
-std::string pic(const char* pattern, int a, int b = -1) {
-    char buf[64];
-    if (b < 0)
-        std::snprintf(buf, sizeof buf, pattern, a);
-    else
-        std::snprintf(buf, sizeof buf, pattern, a, b);
-    return buf;
-}
 
 Vec2 centreOf(const Node* n) {
     const engine::Rect r = n->getWorldBoundingBox();

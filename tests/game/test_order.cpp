@@ -2,7 +2,6 @@
 // the tape, early let-go, silence, leaving mid-step) and the cloth choice (colour drop, tape case, tape
 // band, marking), and the way Back and Next lead between them.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,6 @@ using engine::Node;
 using engine::Vec2;
 
 namespace {
-
-std::string pic(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.rfind(prefix, 0) == 0;
