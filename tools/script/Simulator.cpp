@@ -1,8 +1,5 @@
 #include "tools/script/Simulator.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
@@ -14,31 +11,14 @@ namespace tools {
 
 std::string parseSimOptions(int argc, char** argv, SimOptions& o) {
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&](std::string& v) -> bool {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--seed") {
-            if (!next(v)) return "--seed needs a number";
-            char* end = nullptr;
-            o.seed = std::strtoull(v.c_str(), &end, 10);
-            if (!end || *end) return "--seed: bad number '" + v + "'";
+        std::string a = argv[i], err;
+        if (parseCommonOption(argc, argv, i, o, err)) {  // --seed, --data, --resources, --script
         } else if (a == "--window") {
-            if (!next(v) || std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
-                o.height <= 0)
-                return "--window needs WIDTHxHEIGHT, e.g. 768x1024";
-        } else if (a == "--data") {
-            if (!next(o.dataDir)) return "--data needs a directory";
-        } else if (a == "--resources") {
-            if (!next(o.resourceDir)) return "--resources needs a directory";
-        } else if (a == "--script") {
-            if (!next(o.scriptFile)) return "--script needs a file";
+            err = parseSizeOption(argc, argv, i, o.width, o.height, "768x1024");
         } else {
             return "unknown option '" + a + "'";
         }
+        if (!err.empty()) return err;
     }
     return "";
 }

@@ -1,17 +1,21 @@
 // The headless simulator as a library: options, the game on the headless platform, and the script.
 // stitchloft-sim's main and the end-to-end tests use it.
 #pragma once
-#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "tools/script/CommonOptions.h"
+
 namespace tools {
 
-struct SimOptions {
-    std::uint64_t seed = 1;
+// The shared options (seed 1 and the built resources unless given) and the window, --window WxH.
+struct SimOptions : CommonOptions {
+    SimOptions() {
+        seed = 1;
+        resourceDir = STITCHLOFT_RESOURCE_DIR;
+    }
     int width = 768, height = 1024;
-    std::string dataDir, resourceDir = STITCHLOFT_RESOURCE_DIR, scriptFile;
 };
 
 // Parses the command line; returns an error text or "".

@@ -1,0 +1,74 @@
+// The command lines of the simulator and the desktop program: the options they share are read alike.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop/DesktopOptions.h"
+#include "tools/script/Simulator.h"
+
+namespace {
+
+template <class Options, class Parse>
+std::string parse(std::vector<std::string> args, Options& o, Parse p) {
+    std::vector<char*> argv{const_cast<char*>("prog")};
+    for (auto& a : args) argv.push_back(a.data());
+    return p(static_cast<int>(argv.size()), argv.data(), o);
+}
+
+}  // namespace
+
+TEST(Options, SharedOptionsAreReadAlikeByBoth) {
+    const std::vector<std::string> args{"--seed", "42",       "--data",  "/tmp/d",   "--resources",
+                                        "/r",     "--script", "run.txt", "--window", "600x800"};
+    tools::SimOptions s;
+    ASSERT_EQ(parse(args, s, tools::parseSimOptions), "");
+    platform::DesktopOptions d;
+    ASSERT_EQ(parse(args, d, platform::parseDesktopOptions), "");
+    for (const tools::CommonOptions* c :
+         {static_cast<tools::CommonOptions*>(&s), static_cast<tools::CommonOptions*>(&d)}) {
+        EXPECT_EQ(c->seed, 42u);
+        EXPECT_TRUE(c->seedSet);
+        EXPECT_EQ(c->dataDir, "/tmp/d");
+        EXPECT_EQ(c->resourceDir, "/r");
+        EXPECT_EQ(c->scriptFile, "run.txt");
+    }
+    EXPECT_EQ(s.width, 600);
+    EXPECT_EQ(s.height, 800);
+    EXPECT_EQ(d.windowWidth, 600);
+    EXPECT_EQ(d.windowHeight, 800);
+}
+
+TEST(Options, SimulatorDefaultsToSeedOneAndTheBuiltResources) {
+    tools::SimOptions s;
+    ASSERT_EQ(parse({}, s, tools::parseSimOptions), "");
+    EXPECT_EQ(s.seed, 1u);
+    EXPECT_EQ(s.resourceDir, STITCHLOFT_RESOURCE_DIR);
+    EXPECT_EQ(s.width, 768);
+    EXPECT_EQ(s.height, 1024);
+}
+
+TEST(Options, BadValuesNameTheOption) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--seed"}, "--seed needs a number"},
+        {{"--seed", ""}, "--seed: bad number ''"},
+        {{"--seed", "12x"}, "--seed: bad number '12x'"},
+        {{"--window", "600x"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "600x800x"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "0x800"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "20000x800"}, "--window needs WIDTHxHEIGHT"},
+        {{"--data"}, "--data needs a directory"},
+        {{"--resources"}, "--resources needs a directory"},
+        {{"--script"}, "--script needs a file"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const auto& c : cases) {
+        tools::SimOptions s;
+        platform::DesktopOptions d;
+        EXPECT_EQ(parse(c.args, s, tools::parseSimOptions).rfind(c.error, 0), 0u) << c.args[0];
+        EXPECT_EQ(parse(c.args, d, platform::parseDesktopOptions).rfind(c.error, 0), 0u) << c.args[0];
+    }
+}

@@ -1,0 +1,53 @@
+#include "tools/script/CommonOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tools {
+
+bool parseSize(const std::string& v, int& w, int& h) {
+    char tail = 0;
+    return std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 &&
+           h <= 16384;
+}
+
+static bool value(int argc, char** argv, int& i, std::string& v) {
+    if (i + 1 >= argc) return false;
+    v = argv[++i];
+    return true;
+}
+
+std::string parseSizeOption(int argc, char** argv, int& i, int& w, int& h, const char* example) {
+    const std::string name = argv[i];
+    std::string v;
+    if (!value(argc, argv, i, v) || !parseSize(v, w, h)) return name + " needs WIDTHxHEIGHT, e.g. " + example;
+    return "";
+}
+
+bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::string& error) {
+    const std::string a = argv[i];
+    if (a == "--seed") {
+        std::string v;
+        if (!value(argc, argv, i, v)) {
+            error = "--seed needs a number";
+        } else {
+            char* end = nullptr;
+            o.seed = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end)
+                error = "--seed: bad number '" + v + "'";
+            else
+                o.seedSet = true;
+        }
+    } else if (a == "--data") {
+        if (!value(argc, argv, i, o.dataDir)) error = "--data needs a directory";
+    } else if (a == "--resources") {
+        if (!value(argc, argv, i, o.resourceDir)) error = "--resources needs a directory";
+    } else if (a == "--script") {
+        if (!value(argc, argv, i, o.scriptFile)) error = "--script needs a file";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,26 @@
+// The command-line options the desktop program and the simulator share: --seed N, --data DIR,
+// --resources DIR, --script FILE, and sizes given as WIDTHxHEIGHT (--window, --device).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tools {
+
+struct CommonOptions {
+    bool seedSet = false;
+    std::uint64_t seed = 0;
+    std::string dataDir;
+    std::string resourceDir;
+    std::string scriptFile;
+};
+
+// "WxH" with both in 1..16384 and nothing after.
+bool parseSize(const std::string& v, int& w, int& h);
+// If argv[i] is a size option, reads its value into w and h (moving i past it) and returns "", or an error
+// text that shows `example` when the value is missing or bad.
+std::string parseSizeOption(int argc, char** argv, int& i, int& w, int& h, const char* example);
+// If argv[i] is --seed, --data, --resources or --script, takes it and its value (moving i past it) and
+// returns true, with `error` set when the value is missing or bad; returns false for any other option.
+bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::string& error);
+
+}  // namespace tools
