@@ -10,34 +10,14 @@
 #include "engine/resources/Resources.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "tests/e2e/WavFile.h"
 
 namespace {
-
-// A silent mono 16-bit WAV of a second.
-void writeWav(const std::string& path) {
-    const std::uint32_t rate = 22050, n = rate;
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4);
-    u32(36 + n * 2);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(n * 2);
-    for (std::uint32_t i = 0; i < n; ++i) u16(0);
-}
 
 TEST(AudioStartedLater, EffectsAskedBeforeTheDeviceKeepTheirIdsAndStaleStopsStayHarmless) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string dir = platform::makeTempDir("stitchloft-audio-later-");
-    writeWav(dir + "hum.wav");
+    writeWav(dir + "hum.wav", 1.0, 0);
     engine::Resources::instance().setSearchPaths({dir});
     {
         platform::SdlAudio audio(platform::SdlAudio::Start::Later);
