@@ -11,7 +11,8 @@ struct DesktopOptions : tools::CommonOptions {
     int deviceWidth = 768, deviceHeight = 1024;  // the framebuffer the game draws into (--device WxH)
     int windowWidth = 0, windowHeight = 0;       // the real window (--window WxH); 0: as large as fits
     bool fullscreen = false;
-    bool kiosk = false;  // full screen; the back key does not quit, Ctrl+Shift+Escape does
+    // Full screen that F11 does not leave; the back key does not quit, Ctrl+Shift+Escape does.
+    bool kiosk = false;
     bool stats = false;
 };
 

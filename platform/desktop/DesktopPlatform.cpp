@@ -356,7 +356,8 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                 enterForeground();
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            // in kiosk mode the screen stays full for the child playing
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat && !opts_.kiosk) toggleFullscreen();
             if (e.key.keysym.sym == SDLK_ESCAPE && (e.key.keysym.mod & KMOD_CTRL) &&
                 (e.key.keysym.mod & KMOD_SHIFT))
                 quit_ = true;  // the way out of kiosk mode

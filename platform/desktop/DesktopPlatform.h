@@ -1,10 +1,10 @@
 // The desktop platform: an SDL2 window with a GLES2 context, the device framebuffer shown scaled to fit,
 // SDL_mixer audio (opened once the first frame is shown), the key-value store in the data directory, and the
 // frame loop. Input: the left mouse button is one finger, touch-screen fingers are fingers (the mouse events
-// SDL makes from them are ignored), Escape and AC Back are the back key, F11 toggles full screen; a minimised
-// or hidden window is the app in the background. The loop paces with vsync where it works, else with the
-// game's frame interval, and clamps a frame's time step so a stall never makes an animation jump. Scripts run
-// on the virtual clock.
+// SDL makes from them are ignored), Escape and AC Back are the back key, F11 toggles full screen (not in
+// kiosk mode); a minimised or hidden window is the app in the background. The loop paces with vsync where it
+// works, else with the game's frame interval, and clamps a frame's time step so a stall never makes an
+// animation jump. Scripts run on the virtual clock.
 #pragma once
 #include <cstdint>
 #include <istream>
