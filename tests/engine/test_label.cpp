@@ -11,16 +11,12 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Label.h"
 #include "platform/headless/TtfMeasurer.h"
+#include "tests/engine/LogCapture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> gLog;
-void capture(LogLevel, const std::string& m) {
-    gLog.push_back(m);
-}
 
 class LabelTest : public EngineTest {
   protected:

@@ -11,16 +11,12 @@
 #include "engine/core/Random.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/ParticleSystem.h"
+#include "tests/engine/LogCapture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> gLog;
-void capture(LogLevel, const std::string& m) {
-    gLog.push_back(m);
-}
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +

@@ -8,16 +8,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/FileStore.h"
+#include "tests/engine/LogCapture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> gLog;
-void capture(LogLevel, const std::string& m) {
-    gLog.push_back(m);
-}
 
 class StoreTest : public ::testing::Test {
   protected:
