@@ -54,8 +54,8 @@ constexpr float kWalkTime = 2.0f;
 
 // The two lines of the dialogue, in the customer holder at z 10.
 constexpr int kBubbleZ = 10;
-const BubbleSpec kRequest{"Excuse me, I need an impressive dress.", 33, false, {0, 0}, {150, 480}, 25, 4.5f};
-const BubbleSpec kReply{"Sure, Let me take your measurements to make the dress for you.",
+const BubbleLook kRequest{"Excuse me, I need an impressive dress.", 33, false, {0, 0}, {150, 480}, 25, 4.5f};
+const BubbleLook kReply{"Sure, Let me take your measurements to make the dress for you.",
                         25,
                         true,
                         {1, 0},

@@ -10,23 +10,23 @@ namespace {
 constexpr engine::Color4B kBubbleInk{74, 42, 66, 255};
 }  // namespace
 
-engine::Sprite* makeSpeechBubble(const BubbleSpec& spec) {
+engine::Sprite* makeSpeechBubble(const BubbleLook& look) {
     engine::Sprite* bubble = engine::Sprite::create("Chat_1.png");
-    bubble->setFlippedX(spec.mirrored);
-    bubble->setAnchorPoint(spec.anchor);
-    bubble->setPosition(spec.position);
+    bubble->setFlippedX(look.mirrored);
+    bubble->setAnchorPoint(look.anchor);
+    bubble->setPosition(look.position);
     const engine::Size bs = bubble->getContentSize();
     engine::Label* text =
-        engine::Label::createWithTTF(spec.text, "ARLRDBD.ttf", spec.textSize, {}, engine::TextAlign::Center);
+        engine::Label::createWithTTF(look.text, "ARLRDBD.ttf", look.textSize, {}, engine::TextAlign::Center);
     text->setMaxLineWidth(200);
     text->setBold(true);
     text->setTextColor(kBubbleInk);
-    text->setPosition(bs.width / 2 + spec.textShift, bs.height / 2);
+    text->setPosition(bs.width / 2 + look.textShift, bs.height / 2);
     text->setTag(kBubbleText);
     bubble->addChild(text, 0);
-    if (spec.lifetime > 0)
+    if (look.lifetime > 0)
         bubble->runAction(engine::Sequence::create(
-            {engine::DelayTime::create(spec.lifetime), engine::RemoveSelf::create()}));
+            {engine::DelayTime::create(look.lifetime), engine::RemoveSelf::create()}));
     return bubble;
 }
 

@@ -7,7 +7,7 @@
 
 namespace game {
 
-struct BubbleSpec {
+struct BubbleLook {
     const char* text;
     float textSize;
     bool mirrored;          // flipped left to right
@@ -17,9 +17,9 @@ struct BubbleSpec {
     float lifetime;         // seconds until it removes itself; 0 keeps it
 };
 
-// Makes the bubble with its text and, when the spec says so, the action that removes it. The caller adds
+// Makes the bubble with its text and, when the look asks for one, the action that removes it. The caller adds
 // it to its parent (actions start when the bubble is in the running scene).
-engine::Sprite* makeSpeechBubble(const BubbleSpec& spec);
+engine::Sprite* makeSpeechBubble(const BubbleLook& look);
 
 // The tag of the text label inside a bubble.
 inline constexpr int kBubbleText = 401;

@@ -58,7 +58,7 @@ constexpr int kBackgroundCount = 3;
 
 // The speech bubbles: the welcome in the chat layer, and the thank-you that removes itself after 4 s.
 constexpr int kBubbleZ = 10;
-const BubbleSpec kThanks{"Thank you...!!!", 40, false, {0, 0}, {450, 600}, 25, 4.0f};
+const BubbleLook kThanks{"Thank you...!!!", 40, false, {0, 0}, {450, 600}, 25, 4.0f};
 constexpr Vec2 kHeartsAt{300, 600};
 
 // The farewell: the shop behind her, the doors sliding together after 2 s, the thank-you after 2 s.
@@ -168,7 +168,7 @@ bool DressUp::init() {
     chatLayer_->setPosition(0, 0);
     chatLayer_->setScale(1, SCALE_Y);
     addChild(chatLayer_, 10);
-    const BubbleSpec welcome{
+    const BubbleLook welcome{
         "Make My Dress More Beautifull, Can you help me..!", 30, true, {1, 0}, {W, 300}, -25, 0};
     chatLayer_->addChild(makeSpeechBubble(welcome), kBubbleZ);
 

@@ -56,7 +56,7 @@ constexpr Vec2 kMarkingToolAnchor{0.4f, 0.8f};
 // Parking multiples of the canvas factors.
 constexpr float kToolPark = 50000000, kDotPark = 500000;
 
-const BubbleSpec kChatBubble{"Choose the color of the dress.", 35, true, {1, 0}, {768, 480}, -25, 0};
+const BubbleLook kChatBubble{"Choose the color of the dress.", 35, true, {1, 0}, {768, 480}, -25, 0};
 constexpr int kChatClothChoice = 4;
 
 constexpr const char* kBlinkKey = "Line_Action";
@@ -177,7 +177,7 @@ bool Cloth_Selection::init() {
     chatLayer_->setPosition(0, 0);
     chatLayer_->setScale(1, SCALE_Y);
     addChild(chatLayer_, 10);
-    BubbleSpec bubble = kChatBubble;
+    BubbleLook bubble = kChatBubble;
     bubble.position = {W, kChatBubble.position.y};
     chatLayer_->addChild(makeSpeechBubble(bubble), 10);
 
