@@ -627,6 +627,10 @@ void GlRenderer::endFrame() {
         applyStencilState();
     }
     lastDrawCalls_ = drawCalls_;
+    // Hand the frame to the driver now: a frame that is never swapped (scripts offscreen) otherwise stays
+    // queued in Mesa with every vertex buffer it used, and the queue grows frame after frame until a
+    // texture upload has to wait for all of it to be drawn.
+    glFlush();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second->lastUsed > kTextKeepFrames) {
             freeTexture(it->second->tex,
