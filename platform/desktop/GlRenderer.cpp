@@ -107,6 +107,50 @@ Image padded(const Image& img, int pad) {
     return o;
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent, grown by `margin` transparent
+// pixels (within the image) so filtering at its edge sees the same zeros as the whole picture would.
+struct Box {
+    int x0, y0, x1, y1;  // x1, y1 exclusive
+};
+Box opaqueBox(const Image& img, int margin) {
+    int x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < img.height; ++y) {
+        const std::uint8_t* row = &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width; ++x)
+            if (row[x * 4 + 3]) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x1 <= x0) return {0, 0, std::min(1, img.width), std::min(1, img.height)};  // all transparent
+    return {std::max(0, x0 - margin), std::max(0, y0 - margin), std::min(img.width, x1 + margin),
+            std::min(img.height, y1 + margin)};
+}
+
+Image crop(const Image& img, const Box& b) {
+    Image o;
+    o.width = b.x1 - b.x0;
+    o.height = b.y1 - b.y0;
+    o.rgba.resize(static_cast<std::size_t>(o.width) * o.height * 4);
+    for (int y = 0; y < o.height; ++y)
+        std::memcpy(&o.rgba[static_cast<std::size_t>(y) * o.width * 4],
+                    &img.rgba[(static_cast<std::size_t>(b.y0 + y) * img.width + b.x0) * 4],
+                    static_cast<std::size_t>(o.width) * 4);
+    return o;
+}
+
+// Whether a fully transparent fragment leaves the framebuffer as it is under this blend (premultiplied
+// source): then the trimmed border of a picture need not be drawn at all.
+bool clearIsNoOp(engine::BlendFunc b) {
+    return b.dst == GL_ONE || b.dst == GL_ONE_MINUS_SRC_ALPHA || b.dst == GL_ONE_MINUS_SRC_COLOR;
+}
+
 // Our shader writes premultiplied colour, so a straight-alpha source factor becomes ONE.
 engine::BlendFunc forPremultiplied(engine::BlendFunc b) {
     if (b.src == GL_SRC_ALPHA) b.src = GL_ONE;
@@ -144,7 +188,11 @@ struct GlRenderer::Picture {
     Page* page = nullptr;  // null: a texture of its own (or failed)
     unsigned ownTex = 0;
     std::size_t ownBytes = 0;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // where its stored pixels lie in its texture
+    // The part of the picture that is stored (0..1 over the picture, v = 0 at its top row): the transparent
+    // border around it is not kept; all of it unless `trimmed`.
+    float tu0 = 0, tv0 = 0, tu1 = 1, tv1 = 1;
+    bool trimmed = false;
     std::uint64_t lastUsed = 0;
     bool failed = false;
     unsigned texId() const;
@@ -366,7 +414,22 @@ void GlRenderer::prefetch(const std::set<const engine::Texture*>& pictures) {
     }
 }
 
-void GlRenderer::upload(Picture& p, const Image& img) {
+void GlRenderer::upload(Picture& p, const Image& whole) {
+    // Only the part inside the transparent border is stored (cut-out pieces and stitch lines are mostly
+    // empty canvas); drawQuads() draws just that part.
+    Box box = opaqueBox(whole, kPad);
+    Image cropped;
+    bool trim = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0) <
+                0.95 * static_cast<double>(whole.width) * whole.height;
+    if (trim) {
+        cropped = crop(whole, box);
+        p.trimmed = true;
+        p.tu0 = static_cast<float>(box.x0) / static_cast<float>(whole.width);
+        p.tu1 = static_cast<float>(box.x1) / static_cast<float>(whole.width);
+        p.tv0 = static_cast<float>(box.y0) / static_cast<float>(whole.height);
+        p.tv1 = static_cast<float>(box.y1) / static_cast<float>(whole.height);
+    }
+    const Image& img = trim ? cropped : whole;
     flush();
     int w = img.width + 2 * kPad, h = img.height + 2 * kPad;
     int x = 0, y = 0;
@@ -444,7 +507,12 @@ void GlRenderer::drawQuads(const engine::Texture* texture, const engine::QuadVer
     Picture* p = picture(texture);
     if (!p) return;
     p->lastUsed = frame_;
-    setState(p->texId(), forPremultiplied(blend));
+    engine::BlendFunc b = forPremultiplied(blend);
+    if (p->trimmed) {
+        drawTrimmed(*p, vertices, count, b);
+        return;
+    }
+    setState(p->texId(), b);
     float du = p->u1 - p->u0, dv = p->v1 - p->v0;
     GlVertex q[64];
     std::size_t done = 0;
@@ -457,6 +525,64 @@ void GlRenderer::drawQuads(const engine::Texture* texture, const engine::QuadVer
         }
         push(q, n / 4);
         done += n;
+    }
+}
+
+// A quad of a trimmed picture is cut down to the stored part. Quads are parallelograms whose corners 0-1 run
+// along u and 0-2 along v (as sprites and particles make them), so the cut keeps that shape. Where a
+// transparent fragment would still change something (a stencil mask without an alpha test, or a blend that
+// darkens under clear pixels), the cut-away border is drawn as clear quads of the white texture.
+void GlRenderer::drawTrimmed(const Picture& p, const engine::QuadVertex* vertices, std::size_t count,
+                             engine::BlendFunc blend) {
+    bool border = !clearIsNoOp(blend) || (!stencils_.empty() && !stencils_.back().content && threshold_ < 0);
+    float du = (p.u1 - p.u0) / (p.tu1 - p.tu0), dv = (p.v1 - p.v0) / (p.tv1 - p.tv0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const engine::QuadVertex* c = vertices + k * 4;
+        float ua = c[0].uv.x, ub = c[1].uv.x, vb = c[0].uv.y, va = c[2].uv.y;
+        bool shaped = c[1].uv.y == vb && c[2].uv.x == ua && c[3].uv.x == ub && c[3].uv.y == va &&
+                      c[1].color == c[0].color && c[2].color == c[0].color && c[3].color == c[0].color;
+        if (!shaped || ua == ub || va == vb) {
+            if (!shaped)
+                engine::logOnce(
+                    "trimmed-quad:" + p.path,
+                    "picture " + p.path + " drawn with a quad that is not a parallelogram; skipped");
+            continue;
+        }
+        engine::Vec2 o = c[0].pos, eu = c[1].pos - c[0].pos, ev = c[2].pos - c[0].pos;
+        auto at = [&](float u, float v) {
+            float s = (u - ua) / (ub - ua), t = (v - vb) / (va - vb);
+            return engine::Vec2{o.x + eu.x * s + ev.x * t, o.y + eu.y * s + ev.y * t};
+        };
+        const engine::Color4B col = c[0].color;
+        // one part of the quad, [u0,u1] x [v0,v1] in picture coordinates, with its texture and colour
+        auto part = [&](float u0, float u1, float v0, float v1, unsigned tex, bool clear) {
+            if (u0 == u1 || v0 == v1) return;
+            float corners[4][2] = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
+            GlVertex q[4];
+            for (int i = 0; i < 4; ++i) {
+                float u = corners[i][0], v = corners[i][1];
+                engine::Vec2 pos = at(u, v);
+                float tu = clear ? 0.5f : p.u0 + (u - p.tu0) * du,
+                      tv = clear ? 0.5f : p.v0 + (v - p.tv0) * dv;
+                q[i] = {pos.x, pos.y, tu, tv, col.r, col.g, col.b, clear ? std::uint8_t{0} : col.a};
+            }
+            setState(tex, blend);
+            push(q, 1);
+        };
+        // the corners' order (and so a flip) is kept: each end is only pulled inside the stored part
+        float cu0 = std::clamp(ua, p.tu0, p.tu1), cu1 = std::clamp(ub, p.tu0, p.tu1);
+        float cv1 = std::clamp(vb, p.tv0, p.tv1), cv0 = std::clamp(va, p.tv0, p.tv1);
+        if (cu0 == cu1 || cv0 == cv1) {  // the quad shows only the cut-away border
+            if (border) part(ua, ub, va, vb, white_, true);
+            continue;
+        }
+        part(cu0, cu1, cv0, cv1, p.texId(), false);
+        if (!border) continue;
+        // the border: whole-height strips beside the kept part, and the pieces above and below it
+        part(ua, cu0, va, vb, white_, true);
+        part(cu1, ub, va, vb, white_, true);
+        part(cu0, cu1, va, cv0, white_, true);
+        part(cu0, cu1, cv1, vb, white_, true);
     }
 }
 

@@ -92,7 +92,9 @@ class GlRenderer : public engine::Renderer {
         std::string error;
     };
     Picture* picture(const engine::Texture* t);
-    void upload(Picture& p, const Image& img);
+    void upload(Picture& p, const Image& whole);
+    void drawTrimmed(const Picture& p, const engine::QuadVertex* vertices, std::size_t count,
+                     engine::BlendFunc blend);
     void setState(unsigned tex, engine::BlendFunc blend);
     void push(const GlVertex* v, std::size_t quads);
     void flush();
