@@ -252,7 +252,9 @@ bool GlRenderer::init(std::string& error) {
         error = "no GL context";
         return false;
     }
-    pageSize_ = std::min(2048, static_cast<int>(maxTex));
+    // Pages of 1024 (4 MB each): a scene's small pictures fit in one or two, and a page half used wastes
+    // little; pictures over half a page have textures of their own.
+    pageSize_ = std::min(1024, static_cast<int>(maxTex));
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);

@@ -1,5 +1,7 @@
 // stitchloft: the game in a real window. With --script FILE the simulator's script drives it on the
 // virtual clock, with one more command, "screenshot FILE.png".
+#include <malloc.h>
+
 #include <fstream>
 #include <iostream>
 
@@ -9,6 +11,10 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 int main(int argc, char** argv) {
+    // Picture pixels and the GL driver's texture storage are big blocks that come and go with the scenes:
+    // keep them in their own mappings, which go back to the system when freed. (By default the C library
+    // raises this limit after the first such free, and later textures then stay in the heap for good.)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     platform::DesktopOptions o;
     std::string err = platform::parseDesktopOptions(argc, argv, o);
     if (!err.empty()) {
