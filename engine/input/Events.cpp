@@ -134,17 +134,19 @@ void EventDispatcher::dispatchTouch(int phase, Touch& t) {
         touchCancelled(t);
 }
 
-void EventDispatcher::keyPressed(KeyCode k) {
+// Keys go, like touches, only to the scene being shown or coming in: during a fade the outgoing scene's
+// listeners hear nothing.
+void EventDispatcher::deliverKey(KeyCode k, bool released) {
+    Scene* running = Director::instance().getRunningScene();
     auto copy = keys_;
-    for (auto& l : copy)
-        if (!l->removed && l->node->isRunning() && !isPaused(l->node) && l->onKeyPressed) l->onKeyPressed(k, nullptr);
+    for (auto& l : copy) {
+        if (l->removed || !l->node->isRunning() || isPaused(l->node) || l->node->getScene() != running) continue;
+        auto& handler = released ? l->onKeyReleased : l->onKeyPressed;
+        if (handler) handler(k, nullptr);
+    }
 }
-void EventDispatcher::keyReleased(KeyCode k) {
-    auto copy = keys_;
-    for (auto& l : copy)
-        if (!l->removed && l->node->isRunning() && !isPaused(l->node) && l->onKeyReleased)
-            l->onKeyReleased(k, nullptr);
-}
+void EventDispatcher::keyPressed(KeyCode k) { deliverKey(k, false); }
+void EventDispatcher::keyReleased(KeyCode k) { deliverKey(k, true); }
 
 void EventDispatcher::clear() {
     touch_.clear();

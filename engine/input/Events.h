@@ -86,6 +86,7 @@ public:
 private:
     std::vector<std::shared_ptr<EventListenerTouchOneByOne>> ordered();
     void deliver(Touch& t, int phase);
+    void deliverKey(KeyCode k, bool released);
     std::vector<std::shared_ptr<EventListenerTouchOneByOne>> touch_;
     std::vector<std::shared_ptr<EventListenerKeyboard>> keys_;
     std::vector<std::shared_ptr<EventListenerPhysicsContact>> contact_;

@@ -326,3 +326,22 @@ TEST_F(EngineTest, ReorderedNodeDrawsOnTopOfItsEquals) {
     EXPECT_EQ(order, (std::vector<Node*>{scene, b, a}));
 }
 }  // namespace
+
+namespace {
+TEST_F(EngineTest, DuringAFadeOnlyTheIncomingSceneHearsKeys) {
+    int oldHeard = 0, newHeard = 0;
+    auto listen = [](int& count) {
+        auto l = EventListenerKeyboard::create();
+        l->onKeyReleased = [&count](KeyCode, Event*) { ++count; };
+        return l;
+    };
+    auto& d = Director::instance();
+    d.getEventDispatcher().addEventListenerWithSceneGraphPriority(listen(oldHeard), scene);
+    Scene* next = Scene::create();
+    d.getEventDispatcher().addEventListenerWithSceneGraphPriority(listen(newHeard), next);
+    d.replaceScene(next, 1.0f);
+    d.getEventDispatcher().keyReleased(KeyCode::Back);
+    EXPECT_EQ(oldHeard, 0);
+    EXPECT_EQ(newHeard, 1);
+}
+}  // namespace

@@ -148,9 +148,6 @@ void HelloWorld::sound_method() {
 }
 
 void HelloWorld::onKeyReleased(engine::KeyCode key, engine::Event*) {
-    // While a fresh title fades in over this one (the unzip-finished hand-over) both hear the key; only the
-    // running one answers, so one press makes one host call.
-    if (getScene() != engine::Director::instance().getRunningScene()) return;
     if (key == engine::KeyCode::Back) AdCall_Jni::BackButtonClicked();
 }
 
