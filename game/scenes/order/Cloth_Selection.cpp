@@ -449,12 +449,5 @@ void Cloth_Selection::T2_Resume(float) {
     phase_ = kDone;
 }
 
-void Cloth_Selection::goBack(engine::Button* button) {
-    // Leaving mid-run: the blink and the end of the run never come, and the tool sound stops with it.
-    unschedule(kBlinkKey);
-    unschedule(kResumeKey);
-    if (VocalSoundFlag == 1) Stop_Sound();
-    PlayScene::goBack(button);
-}
 
 }  // namespace game

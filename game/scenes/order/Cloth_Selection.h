@@ -38,7 +38,6 @@ class Cloth_Selection : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    void goBack(engine::Button* button) override;
 
   private:
     void stepButtonPressed();

@@ -267,12 +267,5 @@ void Dress_Size::T1_Resume(float) {
     tool_->setVisible(true);
 }
 
-void Dress_Size::goBack(engine::Button* button) {
-    // Leaving mid-measurement: the rest of the step never runs, and its tool sound stops with it.
-    unschedule(kActKey);
-    unschedule(kResumeKey);
-    if (VocalSoundFlag == 1) Stop_Sound();
-    PlayScene::goBack(button);
-}
 
 }  // namespace game

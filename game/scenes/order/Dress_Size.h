@@ -35,7 +35,6 @@ class Dress_Size : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    void goBack(engine::Button* button) override;
 
   private:
     // Hint from the tool home to the current step's point.
