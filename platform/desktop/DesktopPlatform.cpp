@@ -122,8 +122,21 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
         return false;
     }
     sdlUp_ = true;
+    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    // made here, set up in launch() once the window is there
+    // Played in a window, frames are drawn straight into it; scripts draw into the device framebuffer,
+    // whose pixels their screenshots are.
+    renderer_ = std::make_unique<GlRenderer>(
+        device, engine::Size(768, 1024),
+        opts_.scriptFile.empty() ? GlRenderer::Target::Window : GlRenderer::Target::DeviceFramebuffer);
+    // The mixer and its codecs load after the first frame is shown (or at the first sound before that).
+    sdlAudio_ = std::make_unique<SdlAudio>(SdlAudio::Start::Later);
+    return true;
+}
+
+bool DesktopPlatform::openWindow(std::string& error) {
     engine::SurfaceAttributes attrs;
-    app.initSurfaceAttributes(attrs);
+    app_->initSurfaceAttributes(attrs);
     auto request = [&](bool exact) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -175,11 +188,6 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
     SDL_GL_MakeCurrent(window_, gl_);
     vsync_ = !opts_.scriptFile.empty() ? false : SDL_GL_SetSwapInterval(1) == 0;
     if (!opts_.scriptFile.empty()) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
-    phase_[0] = now();
-    // made here, set up in launch() while the first scene's pictures decode
-    renderer_ = std::make_unique<GlRenderer>(device, engine::Size(768, 1024));
-    // The mixer and its codecs load after the first frame is shown (or at the first sound before that).
-    sdlAudio_ = std::make_unique<SdlAudio>(SdlAudio::Start::Later);
     return true;
 }
 
@@ -247,11 +255,14 @@ bool DesktopPlatform::launch(std::string& error) {
         error = "the game did not start";
         return false;
     }
-    phase_[1] = now();
-    // The first scene's pictures decode on other threads while the GL side is made.
+    phase_[0] = now();
+    // The first scene's pictures decode on other threads while the window and the GL side are made.
     std::set<const engine::Texture*> first;
     collectPictures(d.getRunningScene(), first);
     renderer_->prefetch(first);
+    if (!openWindow(error)) return false;
+    phase_[1] = now();
+    renderer_->setProgramCache(dataDir_ + "gl-program.bin");
     if (!renderer_->init(error)) {
         error = "the renderer cannot start: " + error;
         return false;
@@ -414,19 +425,32 @@ void DesktopPlatform::releaseAfterSceneChange() {
     renderer_->releaseUnused(keep, renderer_->frameNumber());
 }
 
-void DesktopPlatform::present() {
-    int dw = 1, dh = 1, ww = 1, wh = 1;
+void DesktopPlatform::drawableArea(int& dw, int& dh, Letterbox& box) const {
+    dw = dh = 1;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    SDL_GetWindowSize(window_, &ww, &wh);
     engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
-    Letterbox b = fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)});
-    renderer_->present(dw, dh, b);
+    box = fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)});
+}
+
+void DesktopPlatform::prepareFrame() {
+    int dw, dh;
+    Letterbox box;
+    drawableArea(dw, dh, box);
+    renderer_->setWindowArea(dw, dh, box);
+    renderer_->setCanvasSize(engine::Director::instance().getWinSize());
+}
+
+void DesktopPlatform::present() {
+    int dw, dh;
+    Letterbox box;
+    drawableArea(dw, dh, box);
+    renderer_->present(dw, dh, box);
     SDL_GL_SwapWindow(window_);
 }
 
 void DesktopPlatform::frame(float dt, bool show) {
     auto& d = engine::Director::instance();
-    renderer_->setCanvasSize(d.getWinSize());
+    prepareFrame();
     d.mainLoop(dt);
     releaseAfterSceneChange();
     if (show) present();
@@ -439,7 +463,7 @@ void DesktopPlatform::firstFrameShown() {
     if (opts_.stats) {
         std::fprintf(
             stderr,
-            "stats: first frame presented %.1f ms after start (window and GL %.1f ms, launch %.1f ms, "
+            "stats: first frame presented %.1f ms after start (launch %.1f ms, window and GL %.1f ms, "
             "renderer %.1f ms, first frame %.1f ms)\n",
             1000 * (shown - startTime_), 1000 * (phase_[0] - startTime_), 1000 * (phase_[1] - phase_[0]),
             1000 * (phase_[2] - phase_[1]), 1000 * (shown - phase_[2]));
@@ -485,13 +509,13 @@ int DesktopPlatform::run() {
         double interval = std::max(1e-3, d.getAnimationInterval());
         float dt = static_cast<float>(std::clamp(frameStart - last, 0.0, kMaxFrameSteps * interval));
         last = frameStart;
-        renderer_->setCanvasSize(d.getWinSize());
+        prepareFrame();
         d.mainLoop(dt);
         releaseAfterSceneChange();
-        int dw = 1, dh = 1;
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
-        renderer_->present(dw, dh, fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)}));
+        int dw, dh;
+        Letterbox box;
+        drawableArea(dw, dh, box);
+        renderer_->present(dw, dh, box);
         double cpuEnd = now();
         SDL_GL_SwapWindow(window_);
         if (!firstShown_) firstFrameShown();

@@ -1,10 +1,11 @@
-// The desktop platform: an SDL2 window with a GLES2 context, the device framebuffer shown scaled to fit,
-// SDL_mixer audio (opened once the first frame is shown), the key-value store in the data directory, and the
-// frame loop. Input: the left mouse button is one finger, touch-screen fingers are fingers (the mouse events
-// SDL makes from them are ignored), Escape and AC Back are the back key, F11 toggles full screen (not in
-// kiosk mode); a minimised or hidden window is the app in the background. The loop paces with vsync where it
-// works, else with the game's frame interval, and clamps a frame's time step so a stall never makes an
-// animation jump. Scripts run on the virtual clock.
+// The desktop platform: an SDL2 window with a GLES2 context showing the device screen scaled to fit (drawn
+// straight into the window when played; through the device framebuffer for scripts), SDL_mixer audio (opened
+// once the first frame is shown), the key-value store in the data directory, and the frame loop. Input: the
+// left mouse button is one finger, touch-screen fingers are fingers (the mouse events SDL makes from them are
+// ignored), Escape and AC Back are the back key, F11 toggles full screen (not in kiosk mode); a minimised or
+// hidden window is the app in the background. The loop paces with vsync where it works, else with the game's
+// frame interval, and clamps a frame's time step so a stall never makes an animation jump. Scripts run on the
+// virtual clock.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -19,6 +20,7 @@
 #include "engine/input/Events.h"
 #include "engine/store/Store.h"
 #include "platform/desktop/DesktopOptions.h"
+#include "platform/desktop/Letterbox.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -36,10 +38,11 @@ class DesktopPlatform {
   public:
     explicit DesktopPlatform(DesktopOptions o);
     ~DesktopPlatform();
-    // Opens the window and the GL context with the surface the app asks for; false with a reason.
+    // Starts SDL's video and event systems; false with a reason.
     bool open(engine::Application& app, std::string& error);
-    // Makes the view and services, runs the app's launch, then sets up the renderer while the first
-    // scene's pictures decode; false with a reason.
+    // Makes the view and services and runs the app's launch; then, while the first scene's pictures
+    // decode, opens the window and the GL context with the surface the app asks for and sets up the
+    // renderer; false with a reason.
     bool launch(std::string& error);
     // The interactive loop until the window closes; returns the exit status.
     int run();
@@ -63,11 +66,16 @@ class DesktopPlatform {
     engine::Vec2 windowToCanvas(engine::Vec2 windowPoint) const;
 
   private:
+    bool openWindow(std::string& error);
     void chooseDataDir();
     void handle(const SDL_Event& e);
     void touch(int phase, int id, engine::Vec2 windowPoint);
     int fingerId(std::int64_t sdlFinger, bool make);
     void toggleFullscreen();
+    // The window's drawable size in pixels and where the device screen sits in it.
+    void drawableArea(int& drawableWidth, int& drawableHeight, Letterbox& box) const;
+    // Tells the renderer where this frame goes and the canvas it maps.
+    void prepareFrame();
     void present();
     void firstFrameShown();
     void releaseAfterSceneChange();
@@ -79,7 +87,7 @@ class DesktopPlatform {
     void* gl_ = nullptr;
     bool sdlUp_ = false, launched_ = false, quit_ = false, background_ = false, shutDown_ = false;
     bool vsync_ = false, ownsDataDir_ = false, hostInstalled_ = false, firstShown_ = false;
-    double startTime_ = 0, phase_[3] = {};  // start-up: GL ready, launched, renderer ready
+    double startTime_ = 0, phase_[3] = {};  // start-up: launched, window and GL ready, renderer ready
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<SdlAudio> sdlAudio_;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "platform/desktop/Png.h"
+#include "platform/desktop/ProgramCache.h"
 
 namespace platform {
 
@@ -208,7 +209,10 @@ unsigned GlRenderer::Picture::texId() const {
     return page ? page->tex : ownTex;
 }
 
-GlRenderer::GlRenderer(engine::Size device, engine::Size canvas) : device_(device), canvas_(canvas) {}
+GlRenderer::GlRenderer(engine::Size device, engine::Size canvas, Target target)
+    : device_(device), canvas_(canvas), target_(target) {
+    area_ = {0, 0, static_cast<int>(device.width), static_cast<int>(device.height)};
+}
 
 GlRenderer::~GlRenderer() {
     prefetched_.clear();  // waits for decodes still running
@@ -255,24 +259,33 @@ bool GlRenderer::init(std::string& error) {
     // Pages of 1024 (4 MB each): a scene's small pictures fit in one or two, and a page half used wastes
     // little; pictures over half a page have textures of their own.
     pageSize_ = std::min(1024, static_cast<int>(maxTex));
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, 0, "a_pos");
-    glBindAttribLocation(program_, 1, "a_uv");
-    glBindAttribLocation(program_, 2, "a_color");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error = "shader program does not link";
-        return false;
+    std::string cacheKey;
+    if (!programCache_.empty()) {
+        cacheKey = programCacheKey(kVertexShader, kFragmentShader);
+        program_ = loadCachedProgram(programCache_, cacheKey);
+        programFromCache_ = program_ != 0;
+    }
+    if (!program_) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+        if (!vs) return false;
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+        if (!fs) return false;
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glBindAttribLocation(program_, 0, "a_pos");
+        glBindAttribLocation(program_, 1, "a_uv");
+        glBindAttribLocation(program_, 2, "a_color");
+        glLinkProgram(program_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            error = "shader program does not link";
+            return false;
+        }
+        if (!programCache_.empty()) saveCachedProgram(programCache_, cacheKey, program_);
     }
     locScale_ = glGetUniformLocation(program_, "u_scale");
     locOffset_ = glGetUniformLocation(program_, "u_offset");
@@ -299,6 +312,16 @@ bool GlRenderer::init(std::string& error) {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white);
 
+    if (target_ == Target::Window) {
+        // Clipping nodes need the window's stencil; without it, draw offscreen as usual.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint bits = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &bits);
+        if (bits >= kMaxStencils) return true;
+        engine::log(engine::LogLevel::Info,
+                    "display: the window has no stencil buffer; drawing through the device framebuffer");
+        target_ = Target::DeviceFramebuffer;
+    }
     // The device framebuffer: colour texture plus depth and stencil.
     int w = static_cast<int>(device_.width), h = static_cast<int>(device_.height);
     fboColor_ = makeTexture(w, h, nullptr);
@@ -341,8 +364,7 @@ void GlRenderer::beginFrame() {
     stencilOverflow_ = 0;
     dropDraws_ = false;
     threshold_ = -1;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, static_cast<int>(device_.width), static_cast<int>(device_.height));
+    glBindFramebuffer(GL_FRAMEBUFFER, target_ == Target::Window ? 0 : fbo_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -350,7 +372,9 @@ void GlRenderer::beginFrame() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // in a window, the bars too
+    glViewport(area_.x, area_.y, area_.width, area_.height);
     glEnable(GL_BLEND);
     glUseProgram(program_);
     glUniform2f(locScale_, 2.0f / canvas_.width, 2.0f / canvas_.height);
@@ -641,9 +665,11 @@ void GlRenderer::drawSolid(const engine::Vec2 c[4], engine::Color4B color) {
 
 void GlRenderer::pushScissor(const engine::Rect& r) {
     flush();
-    float sx = device_.width / canvas_.width, sy = device_.height / canvas_.height;
-    float x0 = std::floor(r.minX() * sx), y0 = std::floor(r.minY() * sy);
-    float x1 = std::ceil(r.maxX() * sx), y1 = std::ceil(r.maxY() * sy);
+    float sx = static_cast<float>(area_.width) / canvas_.width,
+          sy = static_cast<float>(area_.height) / canvas_.height;
+    auto ox = static_cast<float>(area_.x), oy = static_cast<float>(area_.y);
+    float x0 = ox + std::floor(r.minX() * sx), y0 = oy + std::floor(r.minY() * sy);
+    float x1 = ox + std::ceil(r.maxX() * sx), y1 = oy + std::ceil(r.maxY() * sy);
     if (!scissors_.empty()) {
         const auto& t = scissors_.back();
         x0 = std::max(x0, t.minX());
@@ -770,8 +796,16 @@ void GlRenderer::endFrame() {
     }
 }
 
+void GlRenderer::setWindowArea(int, int dh, const Letterbox& box) {
+    if (target_ != Target::Window) return;
+    int w = static_cast<int>(std::lround(box.width)), h = static_cast<int>(std::lround(box.height));
+    int x = static_cast<int>(std::lround(box.x));
+    area_ = {x, dh - static_cast<int>(std::lround(box.y)) - h, std::max(0, w), std::max(0, h)};
+}
+
 void GlRenderer::present(int dw, int dh, const Letterbox& box) {
     flush();
+    if (target_ == Target::Window) return;  // already drawn there
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -812,11 +846,11 @@ void GlRenderer::finish() {
 }
 
 bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba) const {
-    int w = static_cast<int>(device_.width), h = static_cast<int>(device_.height);
+    int w = area_.width, h = area_.height;
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_ == Target::Window ? 0 : fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(area_.x, area_.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     if (glGetError() != GL_NO_ERROR) return false;
     rgba.resize(raw.size());
     std::size_t row = static_cast<std::size_t>(w) * 4;

@@ -1,5 +1,6 @@
 // The GLES2 renderer: draws the scene into the device framebuffer (an offscreen target of the device's size
-// with colour, depth and stencil), then shows it in the window scaled to fit. Pictures are loaded once per
+// with colour, depth and stencil) and shows it in the window scaled to fit, or straight into the window's
+// letterboxed rectangle (see Target). Pictures are loaded once per
 // file with libpng, premultiplied, and packed into shared atlas pages so sprites of different pictures
 // batch; consecutive quads with the same page, blend and clip state go out in one draw call, in the exact
 // order drawn. Pictures no scene uses are released with releaseUnused(). Needs a current GL context.
@@ -41,11 +42,21 @@ class GlRenderer : public engine::Renderer {
         std::size_t textureBytes = 0;  // held now (pages, own textures, text, the device framebuffer)
         int pages = 0, pictures = 0, texts = 0;
     };
+    // Where frames are drawn. DeviceFramebuffer: an offscreen framebuffer of the device's size, which
+    // present() shows scaled in the window (screenshots read it pixel for pixel). Window: straight into the
+    // window's letterboxed rectangle at the window's own resolution, which saves the offscreen framebuffer
+    // and the copy (used when the window has a stencil buffer).
+    enum class Target { DeviceFramebuffer, Window };
     // `device`: framebuffer pixels; `canvas`: the design canvas mapped onto it (exact fit).
-    GlRenderer(engine::Size device, engine::Size canvas);
+    GlRenderer(engine::Size device, engine::Size canvas, Target target = Target::DeviceFramebuffer);
     ~GlRenderer() override;
-    // Makes the shaders, buffers and the device framebuffer; false with a reason.
+    // Where the linked shader program is kept between runs ("" for nowhere); set before init().
+    void setProgramCache(std::string path) { programCache_ = std::move(path); }
+    // Makes the shaders (from the program cache when it holds them), buffers and the device framebuffer;
+    // false with a reason.
     bool init(std::string& error);
+    // Whether init() took the program from the cache instead of compiling it.
+    bool programFromCache() const { return programFromCache_; }
     // Starts decoding these pictures on worker threads (no GL needed, so before init() too); the first draw
     // of each takes its pixels from there instead of decoding them itself.
     void prefetch(const std::set<const engine::Texture*>& pictures);
@@ -62,12 +73,20 @@ class GlRenderer : public engine::Renderer {
     void endStencil() override;
     void endFrame() override;
 
-    // Shows the device framebuffer in the window's default framebuffer (drawable pixels), bars black.
+    // The window target: the window's drawable size and where the device screen sits in it, for the
+    // frames that follow (ignored for the device framebuffer).
+    void setWindowArea(int drawableWidth, int drawableHeight, const Letterbox& box);
+    // Shows the device framebuffer in the window's default framebuffer (drawable pixels), bars black; for
+    // the window target the frame is already there and is only handed on.
     void present(int drawableWidth, int drawableHeight, const Letterbox& box);
+    Target target() const { return target_; }
     // Waits until the GPU has drawn everything asked of it (benchmarks).
     void finish();
-    // The device framebuffer's pixels, RGBA, top row first.
+    // The drawn screen's pixels, RGBA, top row first: the device framebuffer, or the window's rectangle
+    // (of its own size) for the window target.
     bool readPixels(std::vector<std::uint8_t>& rgba) const;
+    int drawnWidth() const { return area_.width; }
+    int drawnHeight() const { return area_.height; }
     engine::Size deviceSize() const { return device_; }
     void setCanvasSize(engine::Size canvas) { canvas_ = canvas; }
     // Frees pictures not drawn since `sinceFrame` and not in `keep`; a page goes when none of its pictures is
@@ -103,8 +122,14 @@ class GlRenderer : public engine::Renderer {
     void freeTexture(unsigned& id, std::size_t bytes);
 
     engine::Size device_, canvas_;
+    Target target_;
+    struct Area {
+        int x, y, width, height;  // GL pixels, origin bottom-left
+    } area_{};                    // where the canvas is drawn in the target
     TextRaster text_;
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    std::string programCache_;
+    bool programFromCache_ = false;
     int locScale_ = -1, locOffset_ = -1, locThreshold_ = -1, locTex_ = -1;
     unsigned fbo_ = 0, fboColor_ = 0, fboDepthStencil_ = 0, fboStencil_ = 0;
     int pageSize_ = 2048;

@@ -1,12 +1,15 @@
 // The GLES2 renderer's primitives against golden images and a few exact pixels.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/core/Log.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
+#include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "tests/e2e/RenderFixture.h"
 
@@ -159,6 +162,101 @@ TEST_F(RenderTest, NestedClippingIntersectsAndAnInvertedLevelCutsAHole) {
     Frame g = draw();
     EXPECT_PIXEL(g, 90, 90, kYellow);
     expectGolden("nested_clipping", f);
+}
+
+// Played in a window, frames go straight into the window's letterboxed rectangle: at the device's size the
+// same pixels as the device framebuffer; at half size the same screen scaled, clipping (stencil and
+// scissor) in place and the bars black.
+TEST_F(RenderTest, TheWindowTargetDrawsTheSameScreenIntoItsRectangle) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    auto* clip = engine::ClippingNode::create(at(Sprite::create("disc.png"), 24, 48));
+    clip->setAlphaThreshold(0.5f);
+    clip->addChild(at(Sprite::create("blue.png"), 48, 48));
+    add(clip);
+    auto* view = engine::ScrollView::create();  // a 32 x 32 view at (56, 8): only that much of red shows
+    view->setContentSize({32, 32});
+    view->setInnerContainerSize({32, 32});
+    view->setPosition(56, 8);
+    view->addChild(at(Sprite::create("red.png"), 16, 16));
+    view->getInnerContainer()->getChildren().back()->setScale(3);
+    add(view);
+    Frame device = draw();
+
+    platform::GlRenderer window({kSize, kSize}, {kSize, kSize}, platform::GlRenderer::Target::Window);
+    std::string err;
+    ASSERT_TRUE(window.init(err)) << err;
+    if (window.target() != platform::GlRenderer::Target::Window) GTEST_SKIP() << "the window has no stencil";
+    auto drawInto = [&](const platform::Letterbox& box) {
+        window.setWindowArea(kSize, kSize, box);
+        window.beginFrame();
+        root_->visit(window, engine::Affine::identity(), true);
+        window.endFrame();
+        Frame f;
+        f.width = window.drawnWidth();
+        f.height = window.drawnHeight();
+        EXPECT_TRUE(window.readPixels(f.rgba));
+        return f;
+    };
+    Frame whole = drawInto({0, 0, kSize, kSize});
+    ASSERT_EQ(whole.rgba.size(), device.rgba.size());
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) differ += !near(whole.at(x, y), device.at(x, y), 1);
+    EXPECT_EQ(differ, 0);
+
+    // half size, in the window's top-right quarter (window points, y down)
+    drawInto({48, 0, 48, 48});
+    window.setWindowArea(kSize, kSize, {0, 0, kSize, kSize});  // read the whole window back
+    Frame all;
+    all.width = all.height = kSize;
+    ASSERT_TRUE(window.readPixels(all.rgba));
+    auto scaled = [&](int x, int y) { return all.at(48 + x / 2, 48 + y / 2); };
+    EXPECT_TRUE(near(scaled(16, 48), kBlue)) << str(scaled(16, 48));              // inside the disc
+    EXPECT_TRUE(near(scaled(40, 80), {90, 90, 90, 255})) << str(scaled(40, 80));  // outside it
+    EXPECT_TRUE(near(scaled(72, 24), kRed)) << str(scaled(72, 24));               // inside the view
+    EXPECT_TRUE(near(scaled(72, 52), {90, 90, 90, 255})) << str(scaled(72, 52));  // red cut off above it
+    EXPECT_TRUE(near(scaled(48, 30), {90, 90, 90, 255})) << str(scaled(48, 30));  // and left of it
+    EXPECT_TRUE(near(all.at(20, 20), kBlack)) << "bar: " << str(all.at(20, 20));
+    EXPECT_TRUE(near(all.at(20, 80), kBlack)) << "bar: " << str(all.at(20, 80));
+}
+
+// The linked shader program is kept on disk: the next start takes it from there; a damaged file, or one
+// made by another driver, is passed over, the program compiled and the file written afresh.
+TEST_F(RenderTest, TheShaderProgramIsKeptBetweenStartsAndABadCacheIsRebuilt) {
+    std::string cache = pictures_ + "gl-program.bin";
+    std::filesystem::remove(cache);
+    auto start = [&] {
+        renderer_ =
+            std::make_unique<platform::GlRenderer>(engine::Size(kSize, kSize), engine::Size(kSize, kSize));
+        renderer_->setProgramCache(cache);
+        std::string err;
+        EXPECT_TRUE(renderer_->init(err)) << err;
+        return renderer_->programFromCache();
+    };
+    EXPECT_FALSE(start());
+    if (!std::filesystem::exists(cache)) GTEST_SKIP() << "the driver gives no program binaries";
+    EXPECT_TRUE(start());
+    add(at(Sprite::create("red.png"), 48, 48));
+    EXPECT_PIXEL(draw(), 48, 48, kRed);
+
+    auto rewrite = [&](const std::function<void(std::string&)>& change) {
+        std::ifstream in(cache, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        change(bytes);
+        std::ofstream(cache, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    rewrite([](std::string& b) {  // the program's own bytes damaged
+        for (std::size_t i = b.size() / 2; i < b.size(); ++i) b[i] = static_cast<char>(b[i] ^ 0x5a);
+    });
+    EXPECT_FALSE(start());
+    EXPECT_PIXEL(draw(), 48, 48, kRed);
+    EXPECT_TRUE(start());  // written afresh
+    rewrite([](std::string& b) { b.insert(b.find('\n') + 1, "another driver "); });
+    EXPECT_FALSE(start());
+    rewrite([](std::string& b) { b.resize(b.size() / 3); });  // cut short
+    EXPECT_FALSE(start());
+    EXPECT_PIXEL(draw(), 48, 48, kRed);
 }
 
 TEST_F(RenderTest, ProgressBarFillsAlongItsRotatedAxis) {
