@@ -146,6 +146,27 @@ Image crop(const Image& img, const Box& b) {
     return o;
 }
 
+// Decodes a picture file into the pixels that are stored: premultiplied and, when its transparent border is
+// wide, only the part inside it (cut-out pieces and stitch lines are mostly empty canvas). Runs on worker
+// threads for prefetched pictures.
+bool loadStored(const std::string& path, StoredPixels& out, std::string& error) {
+    Image whole;
+    if (!loadImage(path, whole, error)) return false;
+    Box box = opaqueBox(whole, kPad);
+    out.trimmed = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0) <
+                  0.95 * static_cast<double>(whole.width) * whole.height;
+    if (!out.trimmed) {
+        out.image = std::move(whole);
+        return true;
+    }
+    out.image = crop(whole, box);
+    out.tu0 = static_cast<float>(box.x0) / static_cast<float>(whole.width);
+    out.tu1 = static_cast<float>(box.x1) / static_cast<float>(whole.width);
+    out.tv0 = static_cast<float>(box.y0) / static_cast<float>(whole.height);
+    out.tv1 = static_cast<float>(box.y1) / static_cast<float>(whole.height);
+    return true;
+}
+
 // Whether a fully transparent fragment leaves the framebuffer as it is under this blend (premultiplied
 // source): then the trimmed border of a picture need not be drawn at all.
 bool clearIsNoOp(engine::BlendFunc b) {
@@ -402,17 +423,17 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
     }
     auto p = std::make_unique<Picture>();
     p->path = t->fullPath;
-    Image img;
+    StoredPixels img;
     std::string err;
     bool decoded = false;
     if (auto f = prefetched_.find(t->fullPath); f != prefetched_.end()) {
         Decoded d = f->second.get();
         prefetched_.erase(f);
-        img = std::move(d.image);
+        img = std::move(d.pixels);
         err = std::move(d.error);
         decoded = err.empty();
     } else {
-        decoded = loadImage(t->fullPath, img, err);
+        decoded = loadStored(t->fullPath, img, err);
     }
     if (!decoded) {
         engine::logOnce("pixels:" + t->fullPath, "picture \"" + t->name + "\" (" + t->fullPath +
@@ -434,28 +455,20 @@ void GlRenderer::prefetch(const std::set<const engine::Texture*>& pictures) {
         if (known != pictures_.end() && known->second->path == t->fullPath) continue;
         prefetched_[t->fullPath] = std::async(std::launch::async, [path = t->fullPath] {
             Decoded d;
-            if (!loadImage(path, d.image, d.error) && d.error.empty()) d.error = "cannot decode";
+            if (!loadStored(path, d.pixels, d.error) && d.error.empty()) d.error = "cannot decode";
             return d;
         });
     }
 }
 
-void GlRenderer::upload(Picture& p, const Image& whole) {
-    // Only the part inside the transparent border is stored (cut-out pieces and stitch lines are mostly
-    // empty canvas); drawQuads() draws just that part.
-    Box box = opaqueBox(whole, kPad);
-    Image cropped;
-    bool trim = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0) <
-                0.95 * static_cast<double>(whole.width) * whole.height;
-    if (trim) {
-        cropped = crop(whole, box);
-        p.trimmed = true;
-        p.tu0 = static_cast<float>(box.x0) / static_cast<float>(whole.width);
-        p.tu1 = static_cast<float>(box.x1) / static_cast<float>(whole.width);
-        p.tv0 = static_cast<float>(box.y0) / static_cast<float>(whole.height);
-        p.tv1 = static_cast<float>(box.y1) / static_cast<float>(whole.height);
-    }
-    const Image& img = trim ? cropped : whole;
+void GlRenderer::upload(Picture& p, const StoredPixels& stored) {
+    // drawQuads() draws just the stored part of a trimmed picture
+    p.trimmed = stored.trimmed;
+    p.tu0 = stored.tu0;
+    p.tv0 = stored.tv0;
+    p.tu1 = stored.tu1;
+    p.tv1 = stored.tv1;
+    const Image& img = stored.image;
     flush();
     int w = img.width + 2 * kPad, h = img.height + 2 * kPad;
     int x = 0, y = 0;

@@ -35,6 +35,14 @@ class ShelfPacker {
     std::vector<Shelf> shelves_;
 };
 
+// A picture's pixels as the renderer keeps them: premultiplied and, when `trimmed`, only the part inside
+// its transparent border, which lies at tu0..tu1, tv0..tv1 of the whole picture (v = 0 at its top row).
+struct StoredPixels {
+    Image image;
+    bool trimmed = false;
+    float tu0 = 0, tv0 = 0, tu1 = 1, tv1 = 1;
+};
+
 class GlRenderer : public engine::Renderer {
   public:
     struct Stats {
@@ -107,11 +115,11 @@ class GlRenderer : public engine::Renderer {
         std::uint8_t r, g, b, a;
     };
     struct Decoded {
-        Image image;
+        StoredPixels pixels;
         std::string error;
     };
     Picture* picture(const engine::Texture* t);
-    void upload(Picture& p, const Image& whole);
+    void upload(Picture& p, const StoredPixels& stored);
     void drawTrimmed(const Picture& p, const engine::QuadVertex* vertices, std::size_t count,
                      engine::BlendFunc blend);
     void setState(unsigned tex, engine::BlendFunc blend);
