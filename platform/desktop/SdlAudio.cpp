@@ -2,13 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "platform/LateLibrary.h"
 
 namespace platform {
 
@@ -36,9 +36,7 @@ struct SdlAudio::Mixer {
     X(Mix_Resume)                   \
     X(Mix_Volume)                   \
     X(Mix_SetPanning)
-#define STITCHLOFT_MIX_POINTER(name) decltype(&::name) name = nullptr;
-    STITCHLOFT_MIX_FUNCTIONS(STITCHLOFT_MIX_POINTER)
-#undef STITCHLOFT_MIX_POINTER
+    STITCHLOFT_LATE_TABLE(STITCHLOFT_MIX_FUNCTIONS)
 };
 
 namespace {
@@ -49,26 +47,7 @@ SdlAudio* gActive = nullptr;  // the instance SDL_mixer's channel-finished call 
 
 // Loads SDL_mixer once per run; null with the reason when it is not there.
 const SdlAudio::Mixer* SdlAudio::loadMixer(std::string& error) {
-    static SdlAudio::Mixer mixer;
-    static std::string failure;
-    static bool tried = false;
-    if (tried) {
-        error = failure;
-        return failure.empty() ? &mixer : nullptr;
-    }
-    tried = true;
-    void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* e = dlerror();
-        failure = std::string("SDL_mixer cannot be loaded: ") + (e ? e : "unknown error");
-    }
-#define STITCHLOFT_MIX_LOOKUP(name)                                                                          \
-    if (lib && !(mixer.name = reinterpret_cast<decltype(mixer.name)>(dlsym(lib, #name))) && failure.empty()) \
-        failure = "SDL_mixer has no " #name;
-    STITCHLOFT_MIX_FUNCTIONS(STITCHLOFT_MIX_LOOKUP)
-#undef STITCHLOFT_MIX_LOOKUP
-    error = failure;
-    return failure.empty() ? &mixer : nullptr;
+    return lateLibrary<Mixer>("libSDL2_mixer-2.0.so.0", "SDL_mixer", error);
 }
 
 SdlAudio::SdlAudio(Start when) : waiting_(when == Start::Later) {

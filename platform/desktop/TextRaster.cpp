@@ -1,7 +1,6 @@
 #include "platform/desktop/TextRaster.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 
 namespace platform {
 
@@ -49,12 +48,12 @@ bool TextRaster::render(const engine::TextCommand& t, Image& out) {
         if (l.text.empty()) continue;
         if (of) {
             // an outlined glyph run is `o` pixels larger on every side
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(of, l.text.c_str(), oc)) {
+            if (SDL_Surface* s = renderLine(of, l.text, oc)) {
                 blendOver(out, s, l.x - o, l.y - o);
                 SDL_FreeSurface(s);
             }
         }
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.text.c_str(), fg)) {
+        if (SDL_Surface* s = renderLine(f, l.text, fg)) {
             blendOver(out, s, l.x, l.y);
             SDL_FreeSurface(s);
         }

@@ -1,6 +1,8 @@
 // Text layout with SDL2_ttf, shared by the headless measurer and the desktop renderer so a label is drawn at
 // the size it was measured: "\n" breaks a line, a tab is four spaces, lines wrap at spaces when wider than
 // the maximum line width (a single word wider than it stays whole), the outline adds its width on every side.
+// SDL2_ttf is loaded (and started) at the first font use, not when the program starts; when it cannot be
+// loaded that is logged once and every text measures as empty and draws nothing.
 #pragma once
 #include <map>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "engine/render/Renderer.h"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
+struct SDL_Color;
 
 namespace platform {
 
@@ -32,23 +36,32 @@ struct TextLayout {
 // Lays the command's text out with an open font (its style already set; no outline on it).
 TextLayout layoutText(TTF_Font* font, const engine::TextCommand& text);
 
+// One line of text drawn in `color` with straight alpha, as wide as layoutText measured it; null when it
+// cannot be drawn. The caller frees it (SDL_FreeSurface).
+SDL_Surface* renderLine(TTF_Font* font, const std::string& text, SDL_Color color);
+
+// SDL2_ttf's functions (TextLayout.cpp lists them), loaded at the first call; null when it cannot be.
+struct TtfFunctions;
+const TtfFunctions* ttfLibrary();
+
 // The font used when a label names none or its file will not open; empty when the system has none.
 std::string fallbackFontPath();
 
 // Opens fonts once per file, pixel size, bold and outline; a file that will not open falls back to the
-// system font, logged once by name. Needs TTF_Init (it calls it and TTF_Quit itself).
+// system font, logged once by name. Its first font starts SDL2_ttf (TTF_Init; TTF_Quit when it goes).
 class FontCache {
   public:
-    FontCache();
+    FontCache() = default;
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
-    bool ok() const { return ok_; }
-    // Null when neither the file nor the system font opens.
+    // Null when neither the file nor the system font opens, or SDL2_ttf cannot be loaded or started.
     TTF_Font* font(const std::string& path, float size, bool bold, int outline = 0);
 
   private:
-    bool ok_ = false;
+    bool start();
+    const TtfFunctions* ttf_ = nullptr;  // set once started
+    bool tried_ = false;
     std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts_;
 };
 

@@ -35,11 +35,14 @@ class LabelTest : public EngineTest {
         gLog.clear();
         resetLogOnce();
         setLogSink(&capture);
+        ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();  // the measurer starts its own only at its first font
+        ttfStarted = true;
         ref = TTF_OpenFont(font.c_str(), 50);
         ASSERT_NE(ref, nullptr);
     }
     void TearDown() override {
         if (ref) TTF_CloseFont(ref);
+        if (ttfStarted) TTF_Quit();
         setLogSink(nullptr);
         setTextMeasurer(nullptr);
         EngineTest::TearDown();
@@ -54,6 +57,7 @@ class LabelTest : public EngineTest {
     std::string font, system;
     fs::path dir;
     TTF_Font* ref = nullptr;
+    bool ttfStarted = false;
 };
 
 }  // namespace
