@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Scene;
+
 struct Texture;
 
 // Blend factors with the usual GL values (ONE = 1, SRC_ALPHA = 0x302, ONE_MINUS_SRC_ALPHA = 0x303, ...).
@@ -44,8 +46,11 @@ struct TextCommand {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
+    // Before the first frame that shows `scene` (the running one, or a fade's incoming scene at its
+    // midpoint): what the scene shown before drew is not needed any more, unless this one holds it too.
+    virtual void sceneShown(const Scene& scene) { (void)scene; }
     virtual void beginFrame() = 0;
     // `count` quads of 4 vertices each (bottom-left, bottom-right, top-left, top-right).
     virtual void drawQuads(const Texture* texture, const QuadVertex* vertices, std::size_t count,
@@ -67,7 +72,7 @@ public:
 
 // Counts what it is asked to draw; used headless.
 class NullRenderer : public Renderer {
-public:
+  public:
     void beginFrame() override { quads = texts = solids = 0; }
     void drawQuads(const Texture*, const QuadVertex*, std::size_t count, BlendFunc) override {
         quads += count;

@@ -54,10 +54,18 @@ void Director::reset() {
     fadeDuration_ = fadeElapsed_ = 0;
 }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(768, 1024); }
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(768, 1024); }
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
-Vec2 Director::convertToGL(Vec2 p) const { return view_ ? view_->viewToCanvas(p) : p; }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size(768, 1024);
+}
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(768, 1024);
+}
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2();
+}
+Vec2 Director::convertToGL(Vec2 p) const {
+    return view_ ? view_->viewToCanvas(p) : p;
+}
 
 AudioService& Director::audio() {
     static RecordingAudio fallback;
@@ -77,6 +85,7 @@ void Director::runWithScene(Scene* scene) {
     if (!scene) return;
     scene->retain();
     running_ = scene;
+    ++runningSerial_;
     scene->onEnter();
 }
 
@@ -100,6 +109,7 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     scene->retain();
     Scene* old = running_;
     running_ = scene;
+    outgoingSerial_ = runningSerial_++;
     if (fadeSeconds > 0) {
         outgoing_ = old;
         fadeDuration_ = fadeSeconds;
@@ -154,12 +164,20 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene(Renderer& r) {
+    // A fade shows the outgoing scene in its first half and the incoming one in its second.
+    bool fading = outgoing_ && fadeDuration_ > 0;
+    float p = fading ? fadeElapsed_ / fadeDuration_ : 1;
+    bool showOutgoing = fading && p < 0.5f;
+    Scene* shown = showOutgoing ? outgoing_ : running_;
+    std::uint64_t serial = showOutgoing ? outgoingSerial_ : runningSerial_;
+    if (shown && serial != shownSerial_) {
+        shownSerial_ = serial;
+        r.sceneShown(*shown);
+    }
     r.beginFrame();
     Size win = getWinSize();
     Vec2 corners[4] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
-    if (outgoing_ && fadeDuration_ > 0) {
-        float p = fadeElapsed_ / fadeDuration_;
-        Scene* shown = p < 0.5f ? outgoing_ : running_;
+    if (fading) {
         shown->visit(r, Affine::identity(), true);
         float a = p < 0.5f ? p * 2 : (1 - p) * 2;
         r.drawSolid(corners, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255)});

@@ -2,6 +2,7 @@
 // queued input -> per-frame calls -> timers -> actions -> physics and its contacts -> transition -> draw.
 // Time is an input: the platform calls mainLoop(dt); nothing here reads a clock.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,8 +11,8 @@
 #include "engine/action/Action.h"
 #include "engine/core/Math.h"
 #include "engine/input/Events.h"
-#include "engine/schedule/Scheduler.h"
 #include "engine/scene/View.h"
+#include "engine/schedule/Scheduler.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ class Renderer;
 class Scene;
 
 class Director {
-public:
+  public:
     static Director& instance();
     // Drops every scene, timer, action and listener, and the clock (tests and a fresh simulator run).
     void reset();
@@ -85,7 +86,7 @@ public:
     Renderer* getRenderer() const { return renderer_; }
     void setRenderer(Renderer* r) { renderer_ = r; }
 
-private:
+  private:
     Director();
     void finishTransition();
     std::unique_ptr<View> view_;
@@ -94,6 +95,9 @@ private:
     Scene* running_ = nullptr;
     Scene* outgoing_ = nullptr;
     float fadeDuration_ = 0, fadeElapsed_ = 0;
+    // Which scene was last drawn, by the number each scene gets when it starts to run (an address could be
+    // reused), so the renderer hears once when the scene shown changes.
+    std::uint64_t runningSerial_ = 0, outgoingSerial_ = 0, shownSerial_ = 0;
     double time_ = 0;
     unsigned long long frame_ = 0;
     Scheduler scheduler_;
@@ -107,14 +111,14 @@ private:
 
 // Registry of scene classes by name, so the simulator's goto can make any screen.
 class SceneRegistry {
-public:
+  public:
     static SceneRegistry& instance();
     void add(const std::string& name, std::function<Scene*()> factory);
     // A new scene of that class, or null when unknown.
     Scene* create(const std::string& name) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::function<Scene*()>>> factories_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,15 +88,12 @@ double now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
 }
 
-void collectPictures(engine::Node* n, std::set<const engine::Texture*>& out) {
-    if (!n) return;
-    if (auto* s = dynamic_cast<engine::Sprite*>(n))
-        if (s->getTexture()) out.insert(s->getTexture());
-    if (auto* p = dynamic_cast<engine::ParticleSystem*>(n))
-        if (!p->definition().textureFileName.empty())
-            out.insert(engine::Resources::instance().texture(p->definition().textureFileName));
-    if (auto* c = dynamic_cast<engine::ClippingNode*>(n)) collectPictures(c->getStencil(), out);
-    for (engine::Node* c : n->getChildren()) collectPictures(c, out);
+// The process's resident memory now (0 where the system does not say).
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 }  // namespace
@@ -258,7 +256,7 @@ bool DesktopPlatform::launch(std::string& error) {
     phase_[0] = now();
     // The first scene's pictures decode on other threads while the window and the GL side are made.
     std::set<const engine::Texture*> first;
-    collectPictures(d.getRunningScene(), first);
+    GlRenderer::collectPictures(d.getRunningScene(), first);
     renderer_->prefetch(first);
     if (!openWindow(error)) return false;
     phase_[1] = now();
@@ -269,7 +267,6 @@ bool DesktopPlatform::launch(std::string& error) {
     }
     phase_[2] = now();
     renderer_->setCanvasSize(d.getWinSize());
-    lastScene_ = d.getRunningScene();
     return true;
 }
 
@@ -411,18 +408,19 @@ void DesktopPlatform::handle(const SDL_Event& e) {
     }
 }
 
-void DesktopPlatform::releaseAfterSceneChange() {
+void DesktopPlatform::releaseUnusedPictures() {
+    // What a scene drew is let go of as soon as another is shown (GlRenderer::sceneShown). A long scene
+    // also swaps pictures as it goes (cloth, tools, pieces): now and then, let go of those no node holds any
+    // more and that have not been drawn for a while, and of large ones kept by hidden nodes that have not
+    // been drawn for much longer.
     auto& d = engine::Director::instance();
-    engine::Scene* s = d.getRunningScene();
-    bool tr = d.isTransitioning();
-    bool settled = !tr && (s != lastScene_ || lastTransitioning_);
-    lastScene_ = s;
-    lastTransitioning_ = tr;
-    if (!settled) return;
-    // The frame just drawn showed the new scene alone: keep what it drew and every picture its nodes hold.
+    std::uint64_t frame = renderer_->frameNumber();
+    if (d.isTransitioning() || frame < nextSweep_) return;
+    nextSweep_ = frame + kSweepFrames;
     std::set<const engine::Texture*> keep;
-    collectPictures(s, keep);
-    renderer_->releaseUnused(keep, renderer_->frameNumber());
+    GlRenderer::collectPictures(d.getRunningScene(), keep);
+    auto ago = [frame](std::uint64_t frames) { return frame > frames ? frame - frames : 0; };
+    renderer_->releaseUnused(keep, ago(kSweepFrames), ago(kHeldUnseenFrames));
 }
 
 void DesktopPlatform::drawableArea(int& dw, int& dh, Letterbox& box) const {
@@ -452,7 +450,7 @@ void DesktopPlatform::frame(float dt, bool show) {
     auto& d = engine::Director::instance();
     prepareFrame();
     d.mainLoop(dt);
-    releaseAfterSceneChange();
+    releaseUnusedPictures();
     if (show) present();
     if (show && !firstShown_) firstFrameShown();
 }
@@ -480,12 +478,16 @@ void DesktopPlatform::firstFrameShown() {
 void DesktopPlatform::reportStats(double seconds) {
     if (statFrames_ == 0) return;
     auto s = renderer_->stats();
+    std::string scene;
+    if (engine::Scene* running = engine::Director::instance().getRunningScene())
+        scene = running->sceneClass();
     std::fprintf(
         stderr,
         "stats: %.1f fps, frame %.2f ms (cpu %.2f ms), %d draw calls, textures %.1f MB (%d pages, %d "
-        "pictures, %d texts)\n",
+        "pictures, %d texts), resident %.1f MB, scene %s\n",
         statFrames_ / seconds, 1000 * statFrameTime_ / statFrames_, 1000 * statCpu_ / statFrames_,
-        s.drawCalls, s.textureBytes / (1024.0 * 1024.0), s.pages, s.pictures, s.texts);
+        s.drawCalls, s.textureBytes / (1024.0 * 1024.0), s.pages, s.pictures, s.texts, residentMegabytes(),
+        scene.empty() ? "-" : scene.c_str());
     std::fflush(stderr);
     statFrames_ = 0;
     statCpu_ = statFrameTime_ = 0;
@@ -511,7 +513,7 @@ int DesktopPlatform::run() {
         last = frameStart;
         prepareFrame();
         d.mainLoop(dt);
-        releaseAfterSceneChange();
+        releaseUnusedPictures();
         int dw, dh;
         Letterbox box;
         drawableArea(dw, dh, box);

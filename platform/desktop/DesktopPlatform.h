@@ -78,7 +78,7 @@ class DesktopPlatform {
     void prepareFrame();
     void present();
     void firstFrameShown();
-    void releaseAfterSceneChange();
+    void releaseUnusedPictures();
     void reportStats(double seconds);
 
     DesktopOptions opts_;
@@ -96,8 +96,9 @@ class DesktopPlatform {
     bool mouseDown_ = false;
     std::map<int, engine::Touch> touches_;
     std::map<std::int64_t, int> fingers_;
-    engine::Scene* lastScene_ = nullptr;
-    bool lastTransitioning_ = false;
+    static constexpr std::uint64_t kSweepFrames = 60;        // between looks for pictures a scene let go of
+    static constexpr std::uint64_t kHeldUnseenFrames = 600;  // a large held picture not drawn this long goes
+    std::uint64_t nextSweep_ = 0;
     // stats
     int statFrames_ = 0;
     double statCpu_ = 0, statFrameTime_ = 0;

@@ -9,6 +9,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "platform/desktop/Png.h"
 #include "platform/desktop/ProgramCache.h"
 
@@ -872,12 +876,36 @@ bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba) const {
     return true;
 }
 
-void GlRenderer::releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame) {
+void GlRenderer::collectPictures(const engine::Node* n, std::set<const engine::Texture*>& out) {
+    if (!n) return;
+    if (auto* s = dynamic_cast<const engine::Sprite*>(n))
+        if (s->getTexture()) out.insert(s->getTexture());
+    if (auto* p = dynamic_cast<const engine::ParticleSystem*>(n))
+        if (!p->definition().textureFileName.empty())
+            out.insert(engine::Resources::instance().texture(p->definition().textureFileName));
+    if (auto* c = dynamic_cast<const engine::ClippingNode*>(n)) collectPictures(c->getStencil(), out);
+    for (const engine::Node* c : n->getChildren()) collectPictures(c, out);
+}
+
+void GlRenderer::sceneShown(const engine::Scene& scene) {
+    std::set<const engine::Texture*> keep;
+    collectPictures(&scene, keep);
+    releaseUnused(keep, frame_ + 1);  // nothing is kept for having been drawn: the last frame was the other's
+}
+
+void GlRenderer::releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame,
+                               std::uint64_t heldSinceFrame) {
     flush();
-    prefetched_.clear();  // decoded for a scene that has gone without drawing them
+    // pictures decoded ahead for a scene that has gone without drawing them
+    std::set<std::string> keepFiles;
+    for (const engine::Texture* t : keep)
+        if (t) keepFiles.insert(t->fullPath);
+    for (auto it = prefetched_.begin(); it != prefetched_.end();)
+        it = keepFiles.count(it->first) ? std::next(it) : prefetched_.erase(it);
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         Picture& p = *it->second;
-        if (p.lastUsed >= sinceFrame || keep.count(it->first)) {
+        bool held = keep.count(it->first) && (p.page || p.lastUsed >= heldSinceFrame);
+        if (p.lastUsed >= sinceFrame || held) {
             ++it;
             continue;
         }

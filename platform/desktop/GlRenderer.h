@@ -3,7 +3,8 @@
 // letterboxed rectangle (see Target). Pictures are loaded once per
 // file with libpng, premultiplied, and packed into shared atlas pages so sprites of different pictures
 // batch; consecutive quads with the same page, blend and clip state go out in one draw call, in the exact
-// order drawn. Pictures no scene uses are released with releaseUnused(). Needs a current GL context.
+// order drawn. What a scene drew goes when another is shown (sceneShown()); pictures no node holds are
+// released with releaseUnused(). Needs a current GL context.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,10 @@
 #include "engine/render/Renderer.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/TextRaster.h"
+
+namespace engine {
+class Node;
+}
 
 namespace platform {
 
@@ -69,6 +74,11 @@ class GlRenderer : public engine::Renderer {
     // of each takes its pixels from there instead of decoding them itself.
     void prefetch(const std::set<const engine::Texture*>& pictures);
 
+    // Every picture the nodes of this tree hold: sprites' pictures, particle pictures, clipping stencils'.
+    static void collectPictures(const engine::Node* root, std::set<const engine::Texture*>& out);
+
+    // Lets go of what the scene shown before drew, keeping what this one holds.
+    void sceneShown(const engine::Scene& scene) override;
     void beginFrame() override;
     void drawQuads(const engine::Texture* texture, const engine::QuadVertex* vertices, std::size_t count,
                    engine::BlendFunc blend) override;
@@ -99,7 +109,10 @@ class GlRenderer : public engine::Renderer {
     void setCanvasSize(engine::Size canvas) { canvas_ = canvas; }
     // Frees pictures not drawn since `sinceFrame` and not in `keep`; a page goes when none of its pictures is
     // left. Text not drawn for a while is freed at every frame's end.
-    void releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame);
+    // A picture with a texture of its own (a large one) that is in `keep` but has not been drawn since
+    // `heldSinceFrame` goes too: it loads again when it is next drawn.
+    void releaseUnused(const std::set<const engine::Texture*>& keep, std::uint64_t sinceFrame,
+                       std::uint64_t heldSinceFrame = 0);
     std::uint64_t frameNumber() const { return frame_; }
     Stats stats() const;
     TextRaster& text() { return text_; }

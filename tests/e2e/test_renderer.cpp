@@ -9,6 +9,7 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "tests/e2e/RenderFixture.h"
@@ -330,6 +331,52 @@ TEST_F(RenderTest, PicturesNoSceneUsesAreReleasedAndTheirPageWithThem) {
     // and drawing again loads them afresh
     Frame f = draw();
     EXPECT_PIXEL(f, 20, 20, kRed);
+}
+
+// When another scene is shown, what the last one drew goes unless the new one holds it too; a large picture
+// that a hidden node keeps goes once it has not been drawn for a while, and loads again when it is drawn.
+TEST_F(RenderTest, PicturesGoWhenAnotherSceneIsShownAndLargeUnseenOnesAfterAWhile) {
+    writePicture("wide.png", 600, 8, [](int, int) {
+        return Color4B{0, 0, 255, 255};
+    });  // a texture of its own
+    auto drawScene = [&](engine::Scene* s) {
+        renderer_->beginFrame();
+        s->visit(*renderer_, engine::Affine::identity(), true);
+        renderer_->endFrame();
+    };
+    engine::Scene* first = engine::Scene::create();
+    first->retain();
+    first->addChild(at(Sprite::create("red.png"), 20, 20));
+    first->addChild(at(Sprite::create("green.png"), 60, 60));
+    drawScene(first);
+    engine::Scene* second = engine::Scene::create();
+    second->retain();
+    second->addChild(at(Sprite::create("red.png"), 20, 20));
+    Sprite* wide = at(Sprite::create("wide.png"), 48, 48);
+    second->addChild(wide);
+    EXPECT_EQ(renderer_->stats().pictures, 2);
+    renderer_->sceneShown(*second);
+    EXPECT_EQ(renderer_->stats().pictures, 1);  // green went, red stays
+    drawScene(second);
+    EXPECT_EQ(renderer_->stats().pictures, 2);
+
+    wide->setVisible(false);
+    for (int i = 0; i < 5; ++i) drawScene(second);
+    std::set<const engine::Texture*> held;
+    platform::GlRenderer::collectPictures(second, held);
+    std::uint64_t now = renderer_->frameNumber();
+    ASSERT_GT(now, 6u);
+    renderer_->releaseUnused(held, now, now - 6);  // drawn 5 frames ago, inside the 6 allowed: stays
+    EXPECT_EQ(renderer_->stats().pictures, 2);
+    renderer_->releaseUnused(held, now, now - 4);
+    EXPECT_EQ(renderer_->stats().pictures, 1);  // red, held and on a shared page, stays
+    wide->setVisible(true);
+    root_->addChild(second);
+    Frame f = draw();
+    EXPECT_PIXEL(f, 48, 48, kBlue);
+    EXPECT_PIXEL(f, 20, 20, kRed);
+    first->release();
+    second->release();
 }
 
 TEST_F(RenderTest, APictureWhosePixelsWillNotDecodeDrawsNothingAndIsLoggedOnce) {

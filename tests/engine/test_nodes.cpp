@@ -39,13 +39,13 @@ TEST_P(BoundingBox, UnderAnchorScaleAndRotation) {
     EXPECT_NEAR(b.size.height, c.expected.size.height, 1e-3) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BoundingBox,
-                         ::testing::Values(BoxCase{"bottom-left anchor", {0, 0}, 1, 1, 0, {200, 300, 100, 50}},
-                                           BoxCase{"centre anchor", {0.5f, 0.5f}, 1, 1, 0, {150, 275, 100, 50}},
-                                           BoxCase{"top-right anchor scaled", {1, 1}, 2, 0.5f, 0, {0, 275, 200, 25}},
-                                           BoxCase{"negative scale mirrors", {0, 0}, -1, 1, 0, {100, 300, 100, 50}},
-                                           BoxCase{"quarter turn clockwise", {0.5f, 0.5f}, 1, 1, 90,
-                                                   {175, 250, 50, 100}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoundingBox,
+    ::testing::Values(BoxCase{"bottom-left anchor", {0, 0}, 1, 1, 0, {200, 300, 100, 50}},
+                      BoxCase{"centre anchor", {0.5f, 0.5f}, 1, 1, 0, {150, 275, 100, 50}},
+                      BoxCase{"top-right anchor scaled", {1, 1}, 2, 0.5f, 0, {0, 275, 200, 25}},
+                      BoxCase{"negative scale mirrors", {0, 0}, -1, 1, 0, {100, 300, 100, 50}},
+                      BoxCase{"quarter turn clockwise", {0.5f, 0.5f}, 1, 1, 90, {175, 250, 50, 100}}));
 
 TEST_F(EngineTest, ClockwiseRotationTurnsRightToDown) {
     Node* n = box(10, 10);
@@ -115,10 +115,12 @@ TEST_F(EngineTest, TimerRemovingItsNodeIsSafeAndStopsIt) {
     Node* n = Node::create();
     scene->addChild(n);
     int fired = 0;
-    n->schedule([&, n](float) {
-        ++fired;
-        n->removeFromParent();
-    }, 0.1f, "gone");
+    n->schedule(
+        [&, n](float) {
+            ++fired;
+            n->removeFromParent();
+        },
+        0.1f, "gone");
     frames(60);
     EXPECT_EQ(fired, 1);
 }
@@ -127,9 +129,11 @@ TEST_F(EngineTest, UnscheduleInsideOwnCallback) {
     Node* n = Node::create();
     scene->addChild(n);
     int fired = 0;
-    n->schedule([&, n](float) {
-        if (++fired == 2) n->unschedule("r");
-    }, 0.1f, "r");
+    n->schedule(
+        [&, n](float) {
+            if (++fired == 2) n->unschedule("r");
+        },
+        0.1f, "r");
     frames(120);
     EXPECT_EQ(fired, 2);
 }
@@ -151,7 +155,7 @@ struct Recorder {
 };
 
 class TouchTest : public EngineTest {
-protected:
+  protected:
     void touch(int phase, Vec2 p) {
         Touch t;
         t.id = 0;
@@ -224,7 +228,7 @@ TEST_F(TouchTest, SwallowingButtonOverNonSwallowingLayer) {
     int clicks = 0;
     b->addClickEventListener([&](Button*) { ++clicks; });
     scene->addChild(b, 5);
-    tap({50, 50});  // on the button: it swallows
+    tap({50, 50});    // on the button: it swallows
     tap({500, 500});  // off the button: the layer gets it
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(r.log, (std::vector<std::string>{"layer:began", "layer:ended"}));
@@ -300,6 +304,38 @@ TEST_F(EngineTest, ReplaceDuringAFadeFinishesItFirst) {
     frames(60);
     EXPECT_EQ(d.getRunningScene(), b);
     EXPECT_FALSE(d.isTransitioning());
+}
+
+// The renderer hears once each time the scene shown changes, before that scene's first frame: a fade shows
+// the outgoing scene in its first half and the incoming one in its second; a replace without a fade at once.
+TEST_F(EngineTest, TheRendererHearsWhenTheSceneShownChanges) {
+    struct Recorder : NullRenderer {
+        std::vector<const Scene*> shown;
+        std::vector<int> atFrame;
+        int frame = 0;
+        void sceneShown(const Scene& s) override {
+            shown.push_back(&s);
+            atFrame.push_back(frame + 1);  // the frame about to be drawn
+        }
+        void beginFrame() override {
+            ++frame;
+            NullRenderer::beginFrame();
+        }
+    } r;
+    auto& d = Director::instance();
+    Renderer* before = d.getRenderer();
+    d.setRenderer(&r);
+    frames(1);
+    ASSERT_EQ(r.shown, (std::vector<const Scene*>{scene}));
+    Scene* next = Scene::create();
+    d.replaceScene(next, 1.0f);  // 60 frames: the outgoing scene for 30, then the incoming one
+    frames(70);
+    Scene* third = Scene::create();
+    d.replaceScene(third);
+    frames(2);
+    EXPECT_EQ(r.shown, (std::vector<const Scene*>{scene, next, third}));
+    EXPECT_EQ(r.atFrame, (std::vector<int>{1, 31, 72}));  // the 30th frame of the fade is its midpoint
+    d.setRenderer(before);
 }
 
 TEST_F(EngineTest, MissingPictureGivesAnEmptySpriteThatDrawsNothing) {
