@@ -1,10 +1,10 @@
 // The GLES2 renderer: draws the scene into the device framebuffer (an offscreen target of the device's size
 // with colour, depth and stencil) and shows it in the window scaled to fit, or straight into the window's
-// letterboxed rectangle (see Target). Pictures are loaded once per
-// file with libpng, premultiplied, and packed into shared atlas pages so sprites of different pictures
-// batch; consecutive quads with the same page, blend and clip state go out in one draw call, in the exact
-// order drawn. What a scene drew goes when another is shown (sceneShown()); pictures no node holds are
-// released with releaseUnused(). Needs a current GL context.
+// letterboxed rectangle (see Target). Pictures are loaded once per file with libpng, premultiplied, and
+// packed into shared atlas pages so sprites of different pictures batch; consecutive quads with the same
+// page, blend and clip state go out in one draw call, in the exact order drawn. What a scene drew goes when
+// another is shown (sceneShown()); pictures no node holds are released with releaseUnused(). Needs a
+// current GL context.
 #pragma once
 #include <cstddef>
 #include <cstdint>
