@@ -187,23 +187,49 @@ engine::BlendFunc forPremultiplied(engine::BlendFunc b) {
 
 bool ShelfPacker::insert(int w, int h, int& x, int& y) {
     if (w > width_ || h > height_) return false;
-    for (auto& s : shelves_)
-        if (h <= s.height && s.used + w <= width_) {
-            x = s.used;
-            y = s.y;
-            s.used += w;
-            return true;
+    for (auto& s : shelves_) {
+        if (h > s.height) continue;
+        int at = 0;
+        auto next = s.spans.begin();
+        for (; next != s.spans.end(); ++next) {
+            if (next->first - at >= w) break;
+            at = next->first + next->second;
         }
+        if (at + w > width_) continue;
+        s.spans.insert(next, {at, w});
+        x = at;
+        y = s.y;
+        return true;
+    }
     if (top_ + h > height_) return false;
-    shelves_.push_back({top_, h, w});
+    shelves_.push_back({top_, h, {{0, w}}});
     x = 0;
     y = top_;
     top_ += h;
     return true;
 }
 
+void ShelfPacker::remove(int x, int y, int w) {
+    for (auto& s : shelves_) {
+        if (s.y != y) continue;
+        for (auto it = s.spans.begin(); it != s.spans.end(); ++it)
+            if (it->first == x && it->second == w) {
+                s.spans.erase(it);
+                break;
+            }
+        break;
+    }
+    while (!shelves_.empty() && shelves_.back().spans.empty()) {
+        top_ = shelves_.back().y;
+        shelves_.pop_back();
+    }
+}
+
+// A page's texture is as wide as the page and only as tall as its shelves need (a power of two), growing
+// as pictures are added.
 struct GlRenderer::Page {
     unsigned tex = 0;
+    int rows = 0;
     ShelfPacker packer;
     int live = 0;
     explicit Page(int size) : packer(size, size) {}
@@ -215,6 +241,7 @@ struct GlRenderer::Picture {
     unsigned ownTex = 0;
     std::size_t ownBytes = 0;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // where its stored pixels lie in its texture
+    int x = 0, y = 0, w = 0, h = 0;        // on a page: the room it takes (its pixels and their edge) there
     // The part of the picture that is stored (0..1 over the picture, v = 0 at its top row): the transparent
     // border around it is not kept; all of it unless `trimmed`.
     float tu0 = 0, tv0 = 0, tu1 = 1, tv1 = 1;
@@ -420,9 +447,7 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
     if (it != pictures_.end()) {
         if (it->second->path == t->fullPath) return it->second->failed ? nullptr : it->second.get();
         // the file behind the name changed (e.g. an unpacked archive): load it afresh
-        Picture& old = *it->second;
-        if (old.page) --old.page->live;
-        freeTexture(old.ownTex, old.ownBytes);
+        forget(*it->second);
         pictures_.erase(it);
     }
     auto p = std::make_unique<Picture>();
@@ -476,37 +501,78 @@ void GlRenderer::upload(Picture& p, const StoredPixels& stored) {
     flush();
     int w = img.width + 2 * kPad, h = img.height + 2 * kPad;
     int x = 0, y = 0;
-    Page* page = nullptr;
-    for (auto& pg : pages_)
-        if (w <= pageSize_ / 2 && h <= pageSize_ / 2 && pg->packer.insert(w, h, x, y)) {
-            page = pg.get();
-            break;
-        }
     // Pictures as large as half a page (backgrounds) get a texture of their own: they rarely batch anyway,
     // and a page is not opened for them.
     bool small = w <= pageSize_ / 2 && h <= pageSize_ / 2;
+    Page* page = nullptr;
+    for (auto& pg : pages_)
+        if (small && pg->packer.insert(w, h, x, y)) {
+            page = pg.get();
+            break;
+        }
     if (!page && small) {
         auto pg = std::make_unique<Page>(pageSize_);
-        pg->tex = makeTexture(pageSize_, pageSize_, nullptr);
         pg->packer.insert(w, h, x, y);
         page = pg.get();
         pages_.push_back(std::move(pg));
     }
-    if (page) {
-        Image pad = padded(img, kPad);
-        glBindTexture(GL_TEXTURE_2D, page->tex);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pad.rgba.data());
-        ++page->live;
-        p.page = page;
-        float s = static_cast<float>(pageSize_);
-        p.u0 = (x + kPad) / s;
-        p.v0 = (y + kPad) / s;
-        p.u1 = (x + kPad + img.width) / s;
-        p.v1 = (y + kPad + img.height) / s;
-    } else {
+    if (!page) {
         p.ownTex = makeTexture(img.width, img.height, img.rgba.data());
         p.ownBytes = static_cast<std::size_t>(img.width) * img.height * 4;
+        return;
     }
+    if (page->packer.rowsUsed() > page->rows) growPage(*page, page->packer.rowsUsed());
+    Image pad = padded(img, kPad);
+    glBindTexture(GL_TEXTURE_2D, page->tex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pad.rgba.data());
+    ++page->live;
+    p.page = page;
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    p.h = h;
+    placeOnPage(p);
+}
+
+void GlRenderer::placeOnPage(Picture& p) const {
+    float s = static_cast<float>(pageSize_), rows = static_cast<float>(p.page->rows);
+    p.u0 = static_cast<float>(p.x + kPad) / s;
+    p.v0 = static_cast<float>(p.y + kPad) / rows;
+    p.u1 = static_cast<float>(p.x + p.w - kPad) / s;
+    p.v1 = static_cast<float>(p.y + p.h - kPad) / rows;
+}
+
+void GlRenderer::growPage(Page& page, int rows) {
+    int grown = std::max(128, page.rows);
+    while (grown < rows) grown *= 2;
+    grown = std::min(grown, pageSize_);
+    unsigned tex = makeTexture(pageSize_, grown, nullptr);
+    if (page.tex) {
+        // the rows it has so far, copied over through a framebuffer that reads the old texture
+        GLuint fb = 0;
+        glGenFramebuffers(1, &fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page.tex, 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, pageSize_, page.rows);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_ == Target::Window ? 0 : fbo_);
+        glDeleteFramebuffers(1, &fb);
+        freeTexture(page.tex, static_cast<std::size_t>(pageSize_) * page.rows * 4);
+    }
+    page.tex = tex;
+    page.rows = grown;
+    for (auto& [t, p] : pictures_)
+        if (p->page == &page) placeOnPage(*p);
+    batchTex_ = 0;
+}
+
+void GlRenderer::forget(Picture& p) {
+    if (p.page) {
+        p.page->packer.remove(p.x, p.y, p.w);
+        --p.page->live;
+        p.page = nullptr;
+    }
+    freeTexture(p.ownTex, p.ownBytes);
 }
 
 void GlRenderer::setState(unsigned tex, engine::BlendFunc blend) {
@@ -909,14 +975,12 @@ void GlRenderer::releaseUnused(const std::set<const engine::Texture*>& keep, std
             ++it;
             continue;
         }
-        if (p.page) --p.page->live;
-        freeTexture(p.ownTex, p.ownBytes);
+        forget(p);
         it = pictures_.erase(it);
     }
-    std::size_t pageBytes = static_cast<std::size_t>(pageSize_) * pageSize_ * 4;
     for (auto it = pages_.begin(); it != pages_.end();) {
         if ((*it)->live <= 0) {
-            freeTexture((*it)->tex, pageBytes);
+            freeTexture((*it)->tex, static_cast<std::size_t>(pageSize_) * (*it)->rows * 4);
             it = pages_.erase(it);
         } else {
             ++it;

@@ -25,16 +25,23 @@ class Node;
 
 namespace platform {
 
-// Places rectangles on a page in shelves (rows); nothing is ever moved.
+// Places rectangles on a page in shelves (rows) from the top; nothing is ever moved. The room of a removed
+// rectangle is used again by later ones that fit in it, and emptied shelves at the bottom of the used part
+// give their rows back.
 class ShelfPacker {
   public:
     ShelfPacker(int width, int height) : width_(width), height_(height) {}
     // Finds room for w x h; false when the page is full for it.
     bool insert(int w, int h, int& x, int& y);
+    // Frees a rectangle that insert() placed at (x, y) with width w.
+    void remove(int x, int y, int w);
+    // Rows from the top that hold shelves.
+    int rowsUsed() const { return top_; }
 
   private:
     struct Shelf {
-        int y, height, used;
+        int y, height;
+        std::vector<std::pair<int, int>> spans;  // taken [x, x + w), by x
     };
     int width_, height_, top_ = 0;
     std::vector<Shelf> shelves_;
@@ -140,6 +147,12 @@ class GlRenderer : public engine::Renderer {
     void flush();
     void applyStencilState();
     unsigned makeTexture(int w, int h, const void* pixels);
+    // Makes the page's texture hold at least `rows` rows (a power of two), keeping what it holds.
+    void growPage(Page& page, int rows);
+    // Where a picture on a page lies in the page's texture, from its place in pixels.
+    void placeOnPage(Picture& p) const;
+    // Gives back a picture's room on its page or its own texture.
+    void forget(Picture& p);
     void freeTexture(unsigned& id, std::size_t bytes);
 
     engine::Size device_, canvas_;

@@ -28,6 +28,28 @@ Sprite* at(Sprite* s, float x, float y) {
     return s;
 }
 
+// A page's room is used again: a freed rectangle takes a later one that fits, and shelves emptied at the
+// bottom give their rows back.
+TEST(ShelfPackerTest, FreedRoomIsUsedAgainAndEmptiedShelvesGiveTheirRowsBack) {
+    platform::ShelfPacker pk(100, 100);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pk.insert(40, 20, x, y));  // shelf 0: [0, 40)
+    ASSERT_TRUE(pk.insert(40, 10, x, y));  // shelf 0: [40, 80)
+    EXPECT_EQ(x, 40);
+    ASSERT_TRUE(pk.insert(50, 30, x, y));  // too tall for shelf 0: shelf 1 at row 20
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(pk.rowsUsed(), 50);
+    pk.remove(0, 0, 40);
+    ASSERT_TRUE(pk.insert(30, 15, x, y));  // into the freed gap at the front of shelf 0
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_FALSE(pk.insert(30, 60, x, y));  // no shelf that tall fits below row 50 + 60 > 100
+    pk.remove(0, 20, 50);                   // shelf 1 empties: its rows come back
+    EXPECT_EQ(pk.rowsUsed(), 20);
+    ASSERT_TRUE(pk.insert(30, 60, x, y));
+    EXPECT_EQ(y, 20);
+}
+
 TEST_F(RenderTest, TintMultipliesAndOpacityBlendsOverWhatIsBelow) {
     add(at(Sprite::create("blue.png"), 48, 48));
     Sprite* tinted = add(at(Sprite::create("white.png"), 24, 72));
@@ -377,6 +399,22 @@ TEST_F(RenderTest, PicturesGoWhenAnotherSceneIsShownAndLargeUnseenOnesAfterAWhil
     EXPECT_PIXEL(f, 20, 20, kRed);
     first->release();
     second->release();
+}
+
+// A page's texture is only as tall as its pictures need and grows when more come, keeping what it held.
+TEST_F(RenderTest, APageGrowsForMorePicturesAndKeepsWhatItHeld) {
+    writePicture("tall.png", 8, 300, [](int, int) { return Color4B{0, 255, 0, 255}; });
+    add(at(Sprite::create("red.png"), 20, 20));
+    EXPECT_PIXEL(draw(), 20, 20, kRed);
+    std::size_t before = renderer_->stats().textureBytes;
+    add(at(Sprite::create("tall.png"), 70, 48));  // 300 rows more: the page must grow
+    draw();
+    Frame f = draw();  // (in the frame that grew it, red was drawn before)
+    EXPECT_EQ(renderer_->stats().pages, 1);
+    EXPECT_GT(renderer_->stats().textureBytes, before);
+    EXPECT_PIXEL(f, 20, 20, kRed);
+    EXPECT_PIXEL(f, 70, 10, kGreen);
+    EXPECT_PIXEL(f, 70, 90, kGreen);
 }
 
 TEST_F(RenderTest, APictureWhosePixelsWillNotDecodeDrawsNothingAndIsLoggedOnce) {
