@@ -374,25 +374,35 @@ bool GlRenderer::init(std::string& error) {
                     "display: the window has no stencil buffer; drawing through the device framebuffer");
         target_ = Target::DeviceFramebuffer;
     }
-    // The device framebuffer: colour texture plus depth and stencil.
+    // The device framebuffer: a colour texture and, for clipping, a stencil (nothing is depth-tested): a
+    // stencil of its own where the driver takes one, else depth and stencil together.
     int w = static_cast<int>(device_.width), h = static_cast<int>(device_.height);
     fboColor_ = makeTexture(w, h, nullptr);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboColor_, 0);
-    glGenRenderbuffers(1, &fboDepthStencil_);
-    glBindRenderbuffer(GL_RENDERBUFFER, fboDepthStencil_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, w, h);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenRenderbuffers(1, &fboStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, fboStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
     if (glGetError() == GL_NO_ERROR) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fboStencil_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glDeleteRenderbuffers(1, &fboStencil_);
+            fboStencil_ = 0;
+        }
+    } else {
+        glDeleteRenderbuffers(1, &fboStencil_);
+        fboStencil_ = 0;
+    }
+    if (!fboStencil_) {
+        glGenRenderbuffers(1, &fboDepthStencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, fboDepthStencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepthStencil_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fboDepthStencil_);
-    } else {
-        glDeleteRenderbuffers(1, &fboDepthStencil_);
-        fboDepthStencil_ = 0;
-        glGenRenderbuffers(1, &fboStencil_);
-        glBindRenderbuffer(GL_RENDERBUFFER, fboStencil_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fboStencil_);
     }
     textureBytes_ += static_cast<std::size_t>(w) * h * 4;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
