@@ -91,6 +91,46 @@ std::string fingerprint(const Zip& z, zip_t* za, std::uint64_t fileSize) {
     return buf;
 }
 
+// The same from the archive's own bytes, without opening it as a zip: its file size and its central
+// directory (every entry's name, checksum and sizes), found through the end-of-directory record. "" when
+// that record is not there or points outside the file (or the archive is a large-format one): then the
+// archive is opened and printed from its entries.
+std::string centralDirectoryFingerprint(const std::string& path, std::uint64_t fileSize) {
+    constexpr std::uint64_t kEndRecord = 22, kMaxComment = 65535;
+    if (fileSize < kEndRecord) return "";
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t tailSize = std::min(fileSize, kEndRecord + kMaxComment);
+    std::string tail(tailSize, '\0');
+    in.seekg(static_cast<std::streamoff>(fileSize - tailSize));
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tailSize))) return "";
+    auto u32 = [](const std::string& b, std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+    };
+    for (std::size_t at = tailSize - kEndRecord + 1; at-- > 0;) {
+        if (u32(tail, at) != 0x06054b50u) continue;
+        std::uint64_t size = u32(tail, at + 12), offset = u32(tail, at + 16);
+        if (size == 0xffffffffu || offset == 0xffffffffu || offset + size > fileSize) return "";
+        std::string dir(size, '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (size > 0 && !in.read(dir.data(), static_cast<std::streamsize>(size))) return "";
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* p, std::size_t n) {
+            auto* b = static_cast<const unsigned char*>(p);
+            for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        mix(&fileSize, sizeof fileSize);
+        mix(dir.data(), dir.size());
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "cd-%016llx", static_cast<unsigned long long>(h));
+        return buf;
+    }
+    return "";
+}
+
 std::string readSmallFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -167,6 +207,16 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     std::error_code ec;
     const std::uint64_t fileSize = fs::file_size(archivePath, ec);
     if (ec) return fail(UnpackStatus::Missing, archivePath, "cannot be read (" + ec.message() + ")");
+    const fs::path dest = fs::path(destDir);
+    const fs::path target = dest / "Archive";
+    // Most starts find the archive unpacked already: that is known without loading the zip library.
+    std::string print = centralDirectoryFingerprint(archivePath, fileSize);
+    if (!print.empty() && readSmallFile(target / kStampName) == print) {
+        UnpackResult r;
+        r.status = UnpackStatus::AlreadyUnpacked;
+        r.message = "resource archive " + archivePath + ": already unpacked";
+        return r;
+    }
     std::string why;
     const Zip* zp = loadZip(why);
     if (!zp) return fail(UnpackStatus::NoUnpacker, archivePath, why);
@@ -190,9 +240,7 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         return fail(UnpackStatus::TooLarge, archivePath,
                     std::to_string(count) + " entries is more than allowed");
 
-    const fs::path dest = fs::path(destDir);
-    const fs::path target = dest / "Archive";
-    const std::string print = fingerprint(z, za.get(), fileSize);
+    if (print.empty()) print = fingerprint(z, za.get(), fileSize);
     if (readSmallFile(target / kStampName) == print) {
         UnpackResult r;
         r.status = UnpackStatus::AlreadyUnpacked;
