@@ -155,6 +155,13 @@ bool DesktopPlatform::openWindow(std::string& error) {
     // By default the window is as large as fits the desktop, in the device's shape.
     engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
     int ww = opts_.windowWidth, wh = opts_.windowHeight;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((ww <= 0 || wh <= 0) && !opts_.scriptFile.empty() && driver && std::string(driver) == "offscreen") {
+        // A script offscreen draws into the device framebuffer and nobody sees the window: it is only the
+        // GL context's surface, so it is kept small.
+        ww = std::max(1, opts_.deviceWidth / 8);
+        wh = std::max(1, opts_.deviceHeight / 8);
+    }
     if (ww <= 0 || wh <= 0) {
         SDL_Rect usable{0, 0, opts_.deviceWidth, opts_.deviceHeight};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
