@@ -50,7 +50,8 @@ const SdlAudio::Mixer* SdlAudio::loadMixer(std::string& error) {
     return lateLibrary<Mixer>("libSDL2_mixer-2.0.so.0", "SDL_mixer", error);
 }
 
-SdlAudio::SdlAudio(Start when) : waiting_(when == Start::Later) {
+SdlAudio::SdlAudio(Start when, std::size_t effectCacheBytes)
+    : cacheBudget_(effectCacheBytes), waiting_(when == Start::Later) {
     if (!waiting_) start();
 }
 
@@ -104,7 +105,7 @@ SdlAudio::~SdlAudio() {
     mix_->Mix_HaltMusic();
     if (music_) mix_->Mix_FreeMusic(music_);
     for (auto& [f, c] : chunks_)
-        if (c) mix_->Mix_FreeChunk(c);
+        if (c.chunk) mix_->Mix_FreeChunk(c.chunk);
     gActive = nullptr;
     mix_->Mix_CloseAudio();
     mix_->Mix_Quit();
@@ -165,7 +166,10 @@ void SdlAudio::setBackgroundMusicVolume(float v) {
 
 Mix_Chunk* SdlAudio::chunk(const std::string& file) {
     auto it = chunks_.find(file);
-    if (it != chunks_.end()) return it->second;
+    if (it != chunks_.end()) {
+        it->second.lastPlayed = ++playClock_;
+        return it->second.chunk;
+    }
     Mix_Chunk* c = nullptr;
     std::string path = engine::Resources::instance().fullPathFor(file);
     if (path.empty()) {
@@ -174,8 +178,32 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
         engine::logOnce("sound:" + file,
                         "sound \"" + file + "\" will not decode (" + Mix_GetError() + "); it plays silently");
     }
-    chunks_[file] = c;
+    chunks_[file] = {c, ++playClock_};
+    if (c) {
+        cachedBytes_ += c->alen;
+        trimEffectCache(file);
+    }
     return c;
+}
+
+bool SdlAudio::playingNow(const std::string& file) const {
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (ids_[ch] && files_[ch] == file) return true;
+    return false;
+}
+
+void SdlAudio::trimEffectCache(const std::string& keep) {
+    while (cachedBytes_ > cacheBudget_) {
+        auto oldest = chunks_.end();
+        for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+            if (!it->second.chunk || it->first == keep || playingNow(it->first)) continue;
+            if (oldest == chunks_.end() || it->second.lastPlayed < oldest->second.lastPlayed) oldest = it;
+        }
+        if (oldest == chunks_.end()) return;  // all of it is playing
+        cachedBytes_ -= oldest->second.chunk->alen;
+        mix_->Mix_FreeChunk(oldest->second.chunk);
+        chunks_.erase(oldest);
+    }
 }
 
 unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {

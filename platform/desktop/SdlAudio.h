@@ -1,12 +1,15 @@
-// The audio service on SDL_mixer: background music streamed from its file, effects decoded once and cached,
-// 32 mixing channels. Effect ids count up from 1 and are never reused, so stopping a stale id never stops a
-// newer sound. With no audio device, or a file that will not decode, play is silent with one log line.
-// SDL_mixer and its codecs are loaded at run time, when the device is opened: the program starts and shows
-// its first frame without them. Made with Start::Later, the device opens on start(); what is asked before
-// that (music, its volume and pause, effects not stopped yet) is kept and begins then, with the same ids.
+// The audio service on SDL_mixer: background music streamed from its file, effects decoded once and cached
+// (within a budget), 32 mixing channels. Effect ids count up from 1 and are never reused, so stopping a stale
+// id never stops a newer sound. With no audio device, or a file that will not decode, play is silent with one
+// log line. SDL_mixer and its codecs are loaded at run time, when the device is opened: the program starts
+// and shows its first frame without them. Made with Start::Later, the device opens on start(); what is asked
+// before that (music, its volume and pause, effects not stopped yet) is kept and begins then, with the same
+// ids.
 #pragma once
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +24,11 @@ namespace platform {
 class SdlAudio : public engine::AudioService {
   public:
     static constexpr int kChannels = 32;
+    // Decoded effects kept for playing again: beyond this, the least recently played that are not playing
+    // now are let go of (and decoded again if they come back).
+    static constexpr std::size_t kEffectCacheBytes = 4u << 20;
     enum class Start { Now, Later };
-    explicit SdlAudio(Start when = Start::Now);
+    explicit SdlAudio(Start when = Start::Now, std::size_t effectCacheBytes = kEffectCacheBytes);
     ~SdlAudio() override;
     // Opens the device if that was not tried yet and begins what was asked before; true when one is open.
     bool start();
@@ -42,6 +48,8 @@ class SdlAudio : public engine::AudioService {
 
     // The id now playing on a channel, 0 when none (for tests).
     unsigned idOnChannel(int channel) const;
+    // Bytes of decoded effects kept now.
+    std::size_t cachedEffectBytes() const { return cachedBytes_; }
 
   private:
     struct Mixer;
@@ -53,6 +61,8 @@ class SdlAudio : public engine::AudioService {
         float pan, gain;
     };
     Mix_Chunk* chunk(const std::string& file);
+    bool playingNow(const std::string& file) const;
+    void trimEffectCache(const std::string& keep);
     void startMusic(const std::string& file, bool loop);
     void startEffect(const Effect& e);
     static void channelDone(int channel);
@@ -61,7 +71,13 @@ class SdlAudio : public engine::AudioService {
     Mix_Music* music_ = nullptr;
     std::string musicFile_;
     float musicVolume_ = 1;
-    std::map<std::string, Mix_Chunk*> chunks_;  // null: known not to decode
+    struct Cached {
+        Mix_Chunk* chunk;  // null: known not to decode
+        std::uint64_t lastPlayed;
+    };
+    std::map<std::string, Cached> chunks_;
+    std::size_t cacheBudget_, cachedBytes_ = 0;
+    std::uint64_t playClock_ = 0;
     // Per channel: the id playing (cleared from the audio thread when it ends), its file, whether it loops.
     std::array<std::atomic<unsigned>, kChannels> ids_{};
     std::array<std::string, kChannels> files_;

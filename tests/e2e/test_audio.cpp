@@ -48,6 +48,31 @@ TEST_F(AudioTest, AStaleIdNeverStopsTheNewerSoundOnTheSameChannel) {
     EXPECT_TRUE(audio.loopingEffects().empty());
 }
 
+// Decoded effects are kept within a budget: the least recently played go first, never one that is playing,
+// and an effect let go of plays again when asked.
+TEST_F(AudioTest, DecodedEffectsStayWithinTheirBudgetAndPlayingOnesAreKept) {
+    for (const char* f : {"a.wav", "b.wav", "c.wav", "d.wav"}) writeWav(dir_ + f, 0.5);
+    std::size_t one = 0;  // the bytes of one of them, decoded
+    {
+        platform::SdlAudio probe;
+        ASSERT_TRUE(probe.hasDevice());
+        probe.stopEffect(probe.playEffect("a.wav", false, 1, 0, 1));
+        one = probe.cachedEffectBytes();
+    }
+    ASSERT_GT(one, 0u);
+
+    platform::SdlAudio audio(platform::SdlAudio::Start::Now, 2 * one);  // room for two
+    unsigned looping = audio.playEffect("a.wav", true, 1, 0, 1);
+    for (const char* f : {"b.wav", "c.wav", "d.wav"}) audio.stopEffect(audio.playEffect(f, false, 1, 0, 1));
+    EXPECT_EQ(audio.cachedEffectBytes(), 2 * one);  // a (playing) and d (just played)
+    EXPECT_EQ(audio.idOnChannel(0), looping) << "the playing effect was let go of";
+    unsigned again = audio.playEffect("b.wav", false, 1, 0, 1);  // decoded anew
+    bool playing = false;
+    for (int ch = 0; ch < platform::SdlAudio::kChannels; ++ch) playing |= audio.idOnChannel(ch) == again;
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(audio.cachedEffectBytes(), 2 * one);
+}
+
 TEST_F(AudioTest, MoreEffectsThanChannelsAndBadFilesStaySilentWithIdsAndOneLogLine) {
     static std::vector<std::string> lines;
     lines.clear();
