@@ -68,13 +68,27 @@ UnpackResult fail(UnpackStatus s, const std::string& archive, const std::string&
     return r;
 }
 
+// The 64-bit FNV-1a hash of what is mixed in, written as hex after a prefix: the archive fingerprints.
+class Print {
+  public:
+    void mix(const void* p, std::size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+    }
+    std::string text(const char* prefix = "") const {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%s%016llx", prefix, static_cast<unsigned long long>(h_));
+        return buf;
+    }
+
+  private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
 // Identifies the archive by its entries (names, checksums, sizes) and its file size.
 std::string fingerprint(const Zip& z, zip_t* za, std::uint64_t fileSize) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* p, std::size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    Print print;
+    auto mix = [&print](const void* p, std::size_t n) { print.mix(p, n); };
     mix(&fileSize, sizeof fileSize);
     zip_int64_t n = z.zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -86,9 +100,7 @@ std::string fingerprint(const Zip& z, zip_t* za, std::uint64_t fileSize) {
         mix(&st.size, sizeof st.size);
         mix(&st.comp_size, sizeof st.comp_size);
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
+    return print.text();
 }
 
 // The same from the archive's own bytes, without opening it as a zip: its file size and its central
@@ -117,16 +129,10 @@ std::string centralDirectoryFingerprint(const std::string& path, std::uint64_t f
         in.clear();
         in.seekg(static_cast<std::streamoff>(offset));
         if (size > 0 && !in.read(dir.data(), static_cast<std::streamsize>(size))) return "";
-        std::uint64_t h = 1469598103934665603ull;
-        auto mix = [&h](const void* p, std::size_t n) {
-            auto* b = static_cast<const unsigned char*>(p);
-            for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        };
-        mix(&fileSize, sizeof fileSize);
-        mix(dir.data(), dir.size());
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "cd-%016llx", static_cast<unsigned long long>(h));
-        return buf;
+        Print print;
+        print.mix(&fileSize, sizeof fileSize);
+        print.mix(dir.data(), dir.size());
+        return print.text("cd-");
     }
     return "";
 }
