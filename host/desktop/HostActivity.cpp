@@ -17,7 +17,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
 #include "engine/store/Store.h"
-#include "game/app/AppSettings.h"
+#include "game/bridge/AppSettings.h"
 #include "game/bridge/Host.h"
 #include "host/desktop/Unpack.h"
 

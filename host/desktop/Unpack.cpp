@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/LateLibrary.h"
+#include "engine/core/Fnv1a.h"
 
 namespace host {
 
@@ -23,42 +23,11 @@ namespace {
 
 constexpr const char* kStampName = ".stitchloft-archive";
 
-// libzip's functions, from the library loaded the first time an archive is opened (the program starts
-// without it and its dependencies).
-struct Zip {
-#define STITCHLOFT_ZIP_FUNCTIONS(X)     \
-    X(zip_open)                         \
-    X(zip_discard)                      \
-    X(zip_set_default_password)         \
-    X(zip_get_num_entries)              \
-    X(zip_stat_init)                    \
-    X(zip_stat_index)                   \
-    X(zip_file_get_external_attributes) \
-    X(zip_fopen_index)                  \
-    X(zip_fread)                        \
-    X(zip_fclose)                       \
-    X(zip_get_error)                    \
-    X(zip_file_get_error)               \
-    X(zip_error_code_zip)               \
-    X(zip_error_init_with_code)         \
-    X(zip_error_strerror)               \
-    X(zip_error_fini)                   \
-    X(zip_strerror)                     \
-    X(zip_file_strerror)
-    STITCHLOFT_LATE_TABLE(STITCHLOFT_ZIP_FUNCTIONS)
-};
-
-const Zip* loadZip(std::string& error) {
-    return platform::lateLibrary<Zip>("libzip.so.4", "libzip", error);
-}
-
 struct ZipCloser {
-    const Zip* z;
-    void operator()(zip_t* a) const { z->zip_discard(a); }
+    void operator()(zip_t* a) const { zip_discard(a); }
 };
 struct FileCloser {
-    const Zip* z;
-    void operator()(zip_file_t* f) const { z->zip_fclose(f); }
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
 UnpackResult fail(UnpackStatus s, const std::string& archive, const std::string& what) {
@@ -68,39 +37,22 @@ UnpackResult fail(UnpackStatus s, const std::string& archive, const std::string&
     return r;
 }
 
-// The 64-bit FNV-1a hash of what is mixed in, written as hex after a prefix: the archive fingerprints.
-class Print {
-  public:
-    void mix(const void* p, std::size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
-    }
-    std::string text(const char* prefix = "") const {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%s%016llx", prefix, static_cast<unsigned long long>(h_));
-        return buf;
-    }
-
-  private:
-    std::uint64_t h_ = 1469598103934665603ull;
-};
-
 // Identifies the archive by its entries (names, checksums, sizes) and its file size.
-std::string fingerprint(const Zip& z, zip_t* za, std::uint64_t fileSize) {
-    Print print;
+std::string fingerprint(zip_t* za, std::uint64_t fileSize) {
+    engine::Fnv1a print;
     auto mix = [&print](const void* p, std::size_t n) { print.mix(p, n); };
     mix(&fileSize, sizeof fileSize);
-    zip_int64_t n = z.zip_get_num_entries(za, 0);
+    zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        z.zip_stat_init(&st);
-        if (z.zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
         if (st.name) mix(st.name, std::char_traits<char>::length(st.name) + 1);
         mix(&st.crc, sizeof st.crc);
         mix(&st.size, sizeof st.size);
         mix(&st.comp_size, sizeof st.comp_size);
     }
-    return print.text();
+    return print.hex();
 }
 
 // The same from the archive's own bytes, without opening it as a zip: its file size and its central
@@ -129,10 +81,7 @@ std::string centralDirectoryFingerprint(const std::string& path, std::uint64_t f
         in.clear();
         in.seekg(static_cast<std::streamoff>(offset));
         if (size > 0 && !in.read(dir.data(), static_cast<std::streamsize>(size))) return "";
-        Print print;
-        print.mix(&fileSize, sizeof fileSize);
-        print.mix(dir.data(), dir.size());
-        return print.text("cd-");
+        return engine::Fnv1a().mix(&fileSize, sizeof fileSize).mix(dir).hex("cd-");
     }
     return "";
 }
@@ -167,8 +116,6 @@ const char* unpackStatusName(UnpackStatus s) {
             return "already unpacked";
         case UnpackStatus::Missing:
             return "missing";
-        case UnpackStatus::NoUnpacker:
-            return "no unpacker";
         case UnpackStatus::Broken:
             return "broken";
         case UnpackStatus::WrongPassword:
@@ -215,7 +162,8 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     if (ec) return fail(UnpackStatus::Missing, archivePath, "cannot be read (" + ec.message() + ")");
     const fs::path dest = fs::path(destDir);
     const fs::path target = dest / "Archive";
-    // Most starts find the archive unpacked already: that is known without loading the zip library.
+    // Most starts find the archive unpacked already: that is known from its central directory, without
+    // opening it as a zip.
     std::string print = centralDirectoryFingerprint(archivePath, fileSize);
     if (!print.empty() && readSmallFile(target / kStampName) == print) {
         UnpackResult r;
@@ -224,29 +172,25 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         return r;
     }
     std::string why;
-    const Zip* zp = loadZip(why);
-    if (!zp) return fail(UnpackStatus::NoUnpacker, archivePath, why);
-    const Zip& z = *zp;
-
     int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(z.zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr),
-                                         ZipCloser{zp});
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr),
+                                         ZipCloser{});
     if (!za) {
         zip_error_t e;
-        z.zip_error_init_with_code(&e, zerr);
-        why = z.zip_error_strerror(&e);
-        z.zip_error_fini(&e);
+        zip_error_init_with_code(&e, zerr);
+        why = zip_error_strerror(&e);
+        zip_error_fini(&e);
         return fail(UnpackStatus::Broken, archivePath, "not a readable zip archive (" + why + ")");
     }
-    if (!password.empty()) z.zip_set_default_password(za.get(), password.c_str());
+    if (!password.empty()) zip_set_default_password(za.get(), password.c_str());
 
-    const zip_int64_t count = z.zip_get_num_entries(za.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     if (count < 0) return fail(UnpackStatus::Broken, archivePath, "cannot list its entries");
     if (static_cast<std::uint64_t>(count) > limits.maxEntries)
         return fail(UnpackStatus::TooLarge, archivePath,
                     std::to_string(count) + " entries is more than allowed");
 
-    if (print.empty()) print = fingerprint(z, za.get(), fileSize);
+    if (print.empty()) print = fingerprint(za.get(), fileSize);
     if (readSmallFile(target / kStampName) == print) {
         UnpackResult r;
         r.status = UnpackStatus::AlreadyUnpacked;
@@ -266,8 +210,8 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto idx = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        z.zip_stat_init(&st);
-        if (z.zip_stat_index(za.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return fail(UnpackStatus::Broken, archivePath, "entry " + std::to_string(i) + " cannot be read");
         const std::string name = st.name;
         std::string clean;
@@ -276,7 +220,7 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
                         "entry '" + name + "' would land outside Archive/");
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
-        if (z.zip_file_get_external_attributes(za.get(), idx, 0, &opsys, &attr) == 0 &&
+        if (zip_file_get_external_attributes(za.get(), idx, 0, &opsys, &attr) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             const unsigned type = (attr >> 16) & S_IFMT;
             if (type != 0 && type != S_IFREG && type != S_IFDIR)
@@ -323,13 +267,13 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         fs::create_directories(out.parent_path(), ec);
         if (ec)
             return fail(UnpackStatus::WriteFailed, archivePath, "cannot make " + out.parent_path().string());
-        std::unique_ptr<zip_file_t, FileCloser> zf(z.zip_fopen_index(za.get(), it.index, 0), FileCloser{zp});
+        std::unique_ptr<zip_file_t, FileCloser> zf(zip_fopen_index(za.get(), it.index, 0), FileCloser{});
         if (!zf) {
-            const int code = z.zip_error_code_zip(z.zip_get_error(za.get()));
+            const int code = zip_error_code_zip(zip_get_error(za.get()));
             if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD)
                 return fail(UnpackStatus::WrongPassword, archivePath, "wrong password");
             return fail(UnpackStatus::Broken, archivePath,
-                        "entry '" + it.path + "' cannot be opened (" + z.zip_strerror(za.get()) + ")");
+                        "entry '" + it.path + "' cannot be opened (" + zip_strerror(za.get()) + ")");
         }
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
@@ -339,14 +283,14 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         bool writeOk = true;
         for (;;) {
             if (cancel && cancel->load()) break;
-            const zip_int64_t n = z.zip_fread(zf.get(), buf.data(), buf.size());
+            const zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
             if (n < 0) {
                 ::close(fd);
-                const int code = z.zip_error_code_zip(z.zip_file_get_error(zf.get()));
+                const int code = zip_error_code_zip(zip_file_get_error(zf.get()));
                 if (code == ZIP_ER_WRONGPASSWD)
                     return fail(UnpackStatus::WrongPassword, archivePath, "wrong password");
                 return fail(UnpackStatus::Broken, archivePath,
-                            "entry '" + it.path + "' is damaged (" + z.zip_file_strerror(zf.get()) + ")");
+                            "entry '" + it.path + "' is damaged (" + zip_file_strerror(zf.get()) + ")");
             }
             if (n == 0) break;
             got += static_cast<std::uint64_t>(n);

@@ -3,8 +3,7 @@
 // are bounded against archive bombs (declared and actually read); everything is written to a fresh temporary
 // folder first and moved into place only when complete, so a failed or interrupted unpack leaves the earlier
 // files as they were. A stamp in the folder remembers which archive it holds, so the same archive is not
-// unpacked twice. The password is never logged or put in a message. libzip is loaded the first time an
-// archive is opened; without it every unpack fails (NoUnpacker) with the reason in its message.
+// unpacked twice. The password is never logged or put in a message.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -22,7 +21,6 @@ enum class UnpackStatus {
     Unpacked,
     AlreadyUnpacked,
     Missing,
-    NoUnpacker,  // libzip cannot be loaded
     Broken,
     WrongPassword,
     Refused,

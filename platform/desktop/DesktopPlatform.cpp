@@ -5,84 +5,27 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/render/TextMeasurer.h"
-#include "engine/resources/Resources.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/store/FileStore.h"
-#include "host/desktop/HostActivity.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Png.h"
 #include "platform/desktop/SdlAudio.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "tools/script/HostCommands.h"
-#include "tools/script/ScriptRunner.h"
 
 namespace platform {
 
 namespace {
 
-constexpr float kScriptFrame = 1.0f / 60.0f;
 // The longest time step one frame may take: a longer stall is slowed down, never jumped over.
 constexpr float kMaxFrameSteps = 3;
-
-// During a script: every call is recorded (for the script's audio command) and also played.
-class ScriptAudio : public engine::RecordingAudio {
-  public:
-    explicit ScriptAudio(engine::AudioService& real) : real_(real) {}
-    void playBackgroundMusic(const std::string& f, bool loop) override {
-        RecordingAudio::playBackgroundMusic(f, loop);
-        real_.playBackgroundMusic(f, loop);
-    }
-    void stopBackgroundMusic() override {
-        RecordingAudio::stopBackgroundMusic();
-        real_.stopBackgroundMusic();
-    }
-    void pauseBackgroundMusic() override {
-        RecordingAudio::pauseBackgroundMusic();
-        real_.pauseBackgroundMusic();
-    }
-    void resumeBackgroundMusic() override {
-        RecordingAudio::resumeBackgroundMusic();
-        real_.resumeBackgroundMusic();
-    }
-    void setBackgroundMusicVolume(float v) override {
-        RecordingAudio::setBackgroundMusicVolume(v);
-        real_.setBackgroundMusicVolume(v);
-    }
-    unsigned playEffect(const std::string& f, bool loop, float pitch, float pan, float gain) override {
-        unsigned id = RecordingAudio::playEffect(f, loop, pitch, pan, gain);
-        realIds_[id] = real_.playEffect(f, loop, pitch, pan, gain);
-        return id;
-    }
-    void stopEffect(unsigned id) override {
-        RecordingAudio::stopEffect(id);
-        auto it = realIds_.find(id);
-        if (it != realIds_.end()) real_.stopEffect(it->second);
-    }
-    void pauseAllEffects() override {
-        RecordingAudio::pauseAllEffects();
-        real_.pauseAllEffects();
-    }
-    void resumeAllEffects() override {
-        RecordingAudio::resumeAllEffects();
-        real_.resumeAllEffects();
-    }
-
-  private:
-    engine::AudioService& real_;
-    std::map<unsigned, unsigned> realIds_;
-};
 
 double now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
@@ -98,19 +41,17 @@ double residentMegabytes() {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(DesktopOptions o) : opts_(std::move(o)), startTime_(now()) {}
+DesktopPlatform::DesktopPlatform(Config c) : cfg_(c), startTime_(now()) {}
 
 DesktopPlatform::~DesktopPlatform() {
     shutdown();
 }
 
 engine::AudioService& DesktopPlatform::audio() {
-    if (scriptAudio_) return *scriptAudio_;
     return *sdlAudio_;
 }
 
-bool DesktopPlatform::open(engine::Application& app, std::string& error) {
-    app_ = &app;
+bool DesktopPlatform::open(std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -120,21 +61,19 @@ bool DesktopPlatform::open(engine::Application& app, std::string& error) {
         return false;
     }
     sdlUp_ = true;
-    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    engine::Size device(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight));
     // made here, set up in launch() once the window is there
     // Played in a window, frames are drawn straight into it; scripts draw into the device framebuffer,
     // whose pixels their screenshots are.
     renderer_ = std::make_unique<GlRenderer>(
         device, engine::Size(768, 1024),
-        opts_.scriptFile.empty() ? GlRenderer::Target::Window : GlRenderer::Target::DeviceFramebuffer);
+        cfg_.scripted ? GlRenderer::Target::DeviceFramebuffer : GlRenderer::Target::Window);
     // The mixer and its codecs load after the first frame is shown (or at the first sound before that).
     sdlAudio_ = std::make_unique<SdlAudio>(SdlAudio::Start::Later);
     return true;
 }
 
-bool DesktopPlatform::openWindow(std::string& error) {
-    engine::SurfaceAttributes attrs;
-    app_->initSurfaceAttributes(attrs);
+bool DesktopPlatform::openWindow(const engine::SurfaceAttributes& attrs, std::string& error) {
     auto request = [&](bool exact) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -153,19 +92,17 @@ bool DesktopPlatform::openWindow(std::string& error) {
     };
 
     // By default the window is as large as fits the desktop, in the device's shape.
-    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
-    int ww = opts_.windowWidth, wh = opts_.windowHeight;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if ((ww <= 0 || wh <= 0) && !opts_.scriptFile.empty() && driver && std::string(driver) == "offscreen") {
+    engine::Size device(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight));
+    int ww = cfg_.windowWidth, wh = cfg_.windowHeight;
+    if ((ww <= 0 || wh <= 0) && cfg_.scripted && offscreen()) {
         // A script offscreen draws into the device framebuffer and nobody sees the window: it is only the
         // GL context's surface, so it is kept small.
-        ww = std::max(1, opts_.deviceWidth / 8);
-        wh = std::max(1, opts_.deviceHeight / 8);
+        ww = std::max(1, cfg_.deviceWidth / 8);
+        wh = std::max(1, cfg_.deviceHeight / 8);
     }
     if (ww <= 0 || wh <= 0) {
-        SDL_Rect usable{0, 0, opts_.deviceWidth, opts_.deviceHeight};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-            usable = {0, 0, opts_.deviceWidth, opts_.deviceHeight};
+        SDL_Rect usable{0, 0, cfg_.deviceWidth, cfg_.deviceHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, cfg_.deviceWidth, cfg_.deviceHeight};
         const int decorations = 48;  // title bar and frame, which the usable bounds still include
         Letterbox b =
             fitDevice(device, {static_cast<float>(usable.w), static_cast<float>(usable.h - decorations)});
@@ -173,7 +110,7 @@ bool DesktopPlatform::openWindow(std::string& error) {
         wh = std::max(1, static_cast<int>(b.height));
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (cfg_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     for (bool exact : {true, false}) {
         request(exact);
         window_ =
@@ -191,96 +128,50 @@ bool DesktopPlatform::openWindow(std::string& error) {
     }
     if (!gl_) return false;
     SDL_GL_MakeCurrent(window_, gl_);
-    vsync_ = !opts_.scriptFile.empty() ? false : SDL_GL_SetSwapInterval(1) == 0;
-    if (!opts_.scriptFile.empty()) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
+    vsync_ = cfg_.scripted ? false : SDL_GL_SetSwapInterval(1) == 0;
+    if (cfg_.scripted) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
     return true;
 }
 
-void DesktopPlatform::chooseDataDir() {
-    namespace fs = std::filesystem;
-    std::string dir = opts_.dataDir;
-    if (dir.empty() && !opts_.scriptFile.empty()) {
-        // a script starts from a fresh data directory, so its runs repeat
-        dataDir_ = makeTempDir("stitchloft-data-");
-        ownsDataDir_ = true;
-        return;
-    }
-    if (dir.empty()) {
-        dir = host::desktopDataDir();  // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
-    }
-    std::error_code ec;
-    bool ok = !dir.empty();
-    if (ok) {
-        fs::create_directories(dir, ec);
-        std::string probe = (fs::path(dir) / ".write-test").string();
-        std::ofstream f(probe);
-        ok = f && (f << "ok") && (f.close(), true) && !f.fail();
-        fs::remove(probe, ec);
-    }
-    if (!ok) {
-        std::string tmp = makeTempDir("stitchloft-data-");
-        engine::log(engine::LogLevel::Error, "data directory \"" + dir +
-                                                 "\" is not writable; progress is kept in " + tmp +
-                                                 " for this run only");
-        dir = tmp;
-    }
-    if (dir.back() != '/') dir += '/';
-    dataDir_ = dir;
-}
-
-bool DesktopPlatform::launch(std::string& error) {
+void DesktopPlatform::provideServices() {
     auto& d = engine::Director::instance();
-    d.reset();
-    engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
     d.setView(std::make_unique<engine::View>(
         "Stitch Loft",
-        engine::Size(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight))));
-    chooseDataDir();
-    if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(*sdlAudio_);
-    d.setAudio(&audio());
-    store_ = std::make_unique<engine::FileStore>(dataDir_ + "store.txt");
-    d.setStore(store_.get());
+        engine::Size(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight))));
     d.setRenderer(renderer_.get());
     engine::setTextMeasurer(&renderer_->text());
-    auto& res = engine::Resources::instance();
-    res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{opts_.resourceDir});
-    res.setWritablePath(dataDir_);
-    if (!opts_.scriptFile.empty()) {
-        tools::installSimulatorHost(dataDir_);
-    } else {
-        host::DesktopHostOptions ho;
-        ho.kiosk = opts_.kiosk;
-        ho.quit = [this] { quit_ = true; };
-        host::installDesktopHost(ho);
-    }
-    hostInstalled_ = true;
-    launched_ = true;
-    if (!app_->applicationDidFinishLaunching()) {
-        error = "the game did not start";
-        return false;
-    }
+    provided_ = true;
+}
+
+bool DesktopPlatform::show(engine::Application& app, engine::KeyValueStore& store,
+                           const std::string& programCacheFile, std::string& error) {
+    app_ = &app;
+    store_ = &store;
     phase_[0] = now();
+    auto& d = engine::Director::instance();
     // The first scene's pictures decode on other threads while the window and the GL side are made.
     std::set<const engine::Texture*> first;
     GlRenderer::collectPictures(d.getRunningScene(), first);
     renderer_->prefetch(first);
-    if (!openWindow(error)) return false;
+    engine::SurfaceAttributes attrs;
+    app.initSurfaceAttributes(attrs);
+    if (!openWindow(attrs, error)) return false;
     phase_[1] = now();
-    renderer_->setProgramCache(dataDir_ + "gl-program.bin");
+    renderer_->setProgramCache(programCacheFile);
     if (!renderer_->init(error)) {
         error = "the renderer cannot start: " + error;
         return false;
     }
     phase_[2] = now();
     renderer_->setCanvasSize(d.getWinSize());
+    statStart_ = now();
     return true;
 }
 
 engine::Vec2 DesktopPlatform::windowToCanvas(engine::Vec2 p) const {
     int ww = 1, wh = 1;
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    engine::Size device(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight));
     Letterbox b = fitDevice(device, {static_cast<float>(ww), static_cast<float>(wh)});
     engine::Vec2 px = b.toDevice(p, device);
     auto* view = engine::Director::instance().getView();
@@ -300,7 +191,7 @@ int DesktopPlatform::fingerId(std::int64_t sdlFinger, bool make) {
 void DesktopPlatform::touch(int phase, int id, engine::Vec2 windowPoint) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    engine::Size device(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight));
     Letterbox b = fitDevice(device, {static_cast<float>(ww), static_cast<float>(wh)});
     engine::Vec2 px = b.toDevice(windowPoint, device);
     auto& d = engine::Director::instance();
@@ -337,14 +228,14 @@ void DesktopPlatform::enterBackground() {
     touches_.clear();
     fingers_.clear();
     mouseDown_ = false;
-    if (app_ && launched_) app_->applicationDidEnterBackground();
+    if (app_) app_->applicationDidEnterBackground();
     if (store_) store_->flush();
 }
 
 void DesktopPlatform::enterForeground() {
     if (!background_) return;
     background_ = false;
-    if (app_ && launched_) app_->applicationWillEnterForeground();
+    if (app_) app_->applicationWillEnterForeground();
 }
 
 void DesktopPlatform::handle(const SDL_Event& e) {
@@ -372,7 +263,7 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             // in kiosk mode the screen stays full for the child playing
-            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat && !opts_.kiosk) toggleFullscreen();
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat && !cfg_.kiosk) toggleFullscreen();
             if (e.key.keysym.sym == SDLK_ESCAPE && (e.key.keysym.mod & KMOD_CTRL) &&
                 (e.key.keysym.mod & KMOD_SHIFT))
                 quit_ = true;  // the way out of kiosk mode
@@ -433,7 +324,7 @@ void DesktopPlatform::releaseUnusedPictures() {
 void DesktopPlatform::drawableArea(int& dw, int& dh, Letterbox& box) const {
     dw = dh = 1;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    engine::Size device(static_cast<float>(opts_.deviceWidth), static_cast<float>(opts_.deviceHeight));
+    engine::Size device(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight));
     box = fitDevice(device, {static_cast<float>(dw), static_cast<float>(dh)});
 }
 
@@ -445,27 +336,72 @@ void DesktopPlatform::prepareFrame() {
     renderer_->setCanvasSize(engine::Director::instance().getWinSize());
 }
 
-void DesktopPlatform::present() {
-    int dw, dh;
-    Letterbox box;
-    drawableArea(dw, dh, box);
-    renderer_->present(dw, dh, box);
-    SDL_GL_SwapWindow(window_);
+void DesktopPlatform::pumpEvents(bool input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (input)
+            handle(e);
+        else if (e.type == SDL_QUIT)
+            quit_ = true;
+    }
 }
 
 void DesktopPlatform::frame(float dt, bool show) {
-    auto& d = engine::Director::instance();
+    double start = now();
     prepareFrame();
-    d.mainLoop(dt);
+    engine::Director::instance().mainLoop(dt);
     releaseUnusedPictures();
-    if (show) present();
-    if (show && !firstShown_) firstFrameShown();
+    double cpuEnd = now();
+    if (show) {
+        int dw, dh;
+        Letterbox box;
+        drawableArea(dw, dh, box);
+        renderer_->present(dw, dh, box);
+        cpuEnd = now();
+        SDL_GL_SwapWindow(window_);
+        if (!firstShown_) firstFrameShown();
+    }
+    if (cfg_.stats) {
+        ++statFrames_;
+        statCpu_ += cpuEnd - start;
+        statFrameTime_ += now() - start;
+    }
+}
+
+bool DesktopPlatform::loopOnce(bool pace) {
+    auto& d = engine::Director::instance();
+    double frameStart = now();
+    if (!looping_) {
+        looping_ = true;
+        lastFrame_ = statStart_ = frameStart;
+    }
+    pumpEvents();
+    if (quit_) return false;
+    if (background_) {
+        // nothing to show: wait for the window to come back, still running host calls
+        d.mainLoop(0);
+        if (pace) SDL_WaitEventTimeout(nullptr, 100);
+        lastFrame_ = now();
+        return true;
+    }
+    double interval = std::max(1e-3, d.getAnimationInterval());
+    float dt = static_cast<float>(std::clamp(frameStart - lastFrame_, 0.0, kMaxFrameSteps * interval));
+    lastFrame_ = frameStart;
+    frame(dt);
+    // Vsync paces us when it works; when the swap came back early, wait out the frame interval.
+    double elapsed = now() - frameStart;
+    if (pace && elapsed < interval - 0.001) {
+        SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
+        if (cfg_.stats) statFrameTime_ += now() - frameStart - elapsed;
+    }
+    if (cfg_.stats && now() - statStart_ >= 1.0) reportStats();
+    return !quit_;
 }
 
 void DesktopPlatform::firstFrameShown() {
     firstShown_ = true;
     double shown = now();
-    if (opts_.stats) {
+    if (cfg_.stats) {
         std::fprintf(
             stderr,
             "stats: first frame presented %.1f ms after start (launch %.1f ms, window and GL %.1f ms, "
@@ -476,14 +412,16 @@ void DesktopPlatform::firstFrameShown() {
     }
     // Nothing has been heard yet (the splash is silent); now the sound can start.
     sdlAudio_->start();
-    if (opts_.stats) {
+    if (cfg_.stats) {
         std::fprintf(stderr, "stats: audio opened %.1f ms after the first frame\n", 1000 * (now() - shown));
         std::fflush(stderr);
     }
 }
 
-void DesktopPlatform::reportStats(double seconds) {
-    if (statFrames_ == 0) return;
+void DesktopPlatform::reportStats() {
+    double t = now(), seconds = t - statStart_;
+    statStart_ = t;
+    if (statFrames_ == 0 || seconds <= 0) return;
     auto s = renderer_->stats();
     std::string scene;
     if (engine::Scene* running = engine::Director::instance().getRunningScene())
@@ -500,109 +438,22 @@ void DesktopPlatform::reportStats(double seconds) {
     statCpu_ = statFrameTime_ = 0;
 }
 
-int DesktopPlatform::run() {
-    auto& d = engine::Director::instance();
-    double last = now(), statStart = last;
-    while (!quit_) {
-        double frameStart = now();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        if (quit_) break;
-        if (background_) {
-            // nothing to show: wait for the window to come back, still running host calls
-            d.mainLoop(0);
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = now();
-            continue;
-        }
-        double interval = std::max(1e-3, d.getAnimationInterval());
-        float dt = static_cast<float>(std::clamp(frameStart - last, 0.0, kMaxFrameSteps * interval));
-        last = frameStart;
-        prepareFrame();
-        d.mainLoop(dt);
-        releaseUnusedPictures();
-        int dw, dh;
-        Letterbox box;
-        drawableArea(dw, dh, box);
-        renderer_->present(dw, dh, box);
-        double cpuEnd = now();
-        SDL_GL_SwapWindow(window_);
-        if (!firstShown_) firstFrameShown();
-        // Vsync paces us when it works; when the swap came back early, wait out the frame interval.
-        double elapsed = now() - frameStart;
-        if (elapsed < interval - 0.001) SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
-        if (opts_.stats) {
-            ++statFrames_;
-            statCpu_ += cpuEnd - frameStart;
-            statFrameTime_ += now() - frameStart;
-            double t = now();
-            if (t - statStart >= 1.0) {
-                reportStats(t - statStart);
-                statStart = t;
-            }
-        }
-    }
-    shutdown();
-    return 0;
-}
-
 std::string DesktopPlatform::screenshot(const std::string& file) {
     std::vector<std::uint8_t> px;
-    if (!renderer_->readPixels(px)) return "'screenshot': the framebuffer cannot be read";
-    std::string err = writePng(file, opts_.deviceWidth, opts_.deviceHeight, px);
-    return err.empty() ? "" : "'screenshot': " + err;
+    if (!renderer_->readPixels(px)) return "the framebuffer cannot be read";
+    return writePng(file, cfg_.deviceWidth, cfg_.deviceHeight, px);
 }
 
-int DesktopPlatform::runScript(std::istream& script, std::ostream& out) {
-    tools::ScriptRunner::Env env;
-    int virtualFrames = 0;
-    double statStart = now();
-    // Offscreen nobody sees the window: the frames only go to the device framebuffer for screenshots.
+bool DesktopPlatform::offscreen() const {
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool showScriptFrames = !(driver && std::string(driver) == "offscreen");
-    bool shownFirst = false;  // the first frame is always presented
-    env.stepFrames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            SDL_Event e;
-            // the window stays alive; input comes only from the script
-            while (SDL_PollEvent(&e))
-                if (e.type == SDL_QUIT) quit_ = true;
-            double t0 = now();
-            frame(kScriptFrame, showScriptFrames || !shownFirst);
-            shownFirst = true;
-            if (opts_.stats) {
-                ++statFrames_;
-                statCpu_ += now() - t0;
-                statFrameTime_ += now() - t0;
-                if (++virtualFrames % 60 == 0) {
-                    reportStats(now() - statStart);
-                    statStart = now();
-                }
-            }
-        }
-    };
-    env.app = app_;
-    env.audio = scriptAudio_.get();
-    tools::ScriptRunner runner(out, env);
-    tools::addHostCommands(runner);
-    runner.addCommand("screenshot", [this](const std::vector<std::string>& w) -> std::string {
-        if (w.size() != 2) return "'screenshot' takes a file name";
-        return screenshot(w[1]);
-    });
-    runner.run(script);
-    shutdown();
-    return 0;
+    return driver && std::string(driver) == "offscreen";
 }
 
 void DesktopPlatform::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    auto& d = engine::Director::instance();
-    if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
-    hostInstalled_ = false;
-    if (store_ && !store_->flush())
-        engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
-    if (launched_) {
+    if (provided_) {
+        auto& d = engine::Director::instance();
         d.reset();
         d.setAudio(nullptr);
         d.setStore(nullptr);
@@ -610,20 +461,13 @@ void DesktopPlatform::shutdown() {
         engine::setTextMeasurer(nullptr);
     }
     renderer_.reset();  // needs the context
-    scriptAudio_.reset();
     sdlAudio_.reset();
     if (gl_) SDL_GL_DeleteContext(gl_);
     gl_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (sdlUp_) {
-        SDL_Quit();
-    }
+    if (sdlUp_) SDL_Quit();
     sdlUp_ = false;
-    if (ownsDataDir_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
 }
 
 }  // namespace platform

@@ -1,33 +1,44 @@
-// The desktop platform: an SDL2 window with a GLES2 context showing the device screen scaled to fit (drawn
-// straight into the window when played; through the device framebuffer for scripts), SDL_mixer audio (opened
-// once the first frame is shown), the key-value store in the data directory, and the frame loop. Input: the
-// left mouse button is one finger, touch-screen fingers are fingers (the mouse events SDL makes from them are
-// ignored), Escape and AC Back are the back key, F11 toggles full screen (not in kiosk mode); a minimised or
-// hidden window is the app in the background. The loop paces with vsync where it works, else with the game's
-// frame interval, and clamps a frame's time step so a stall never makes an animation jump. Scripts run on the
-// virtual clock.
+// The desktop platform: what a program drives to show the game on a desktop. An SDL2 window with a GLES2
+// context shows the device screen scaled to fit, letterboxed (drawn straight into the window when played,
+// through the device framebuffer when scripted); the renderer with its text; SDL_mixer audio, whose device
+// opens once the first frame is shown (or at the first sound before that); an event pump; one frame step.
+//
+// A program uses it in this order:
+//   1. open()              SDL's video and events; the renderer and the audio are made (nothing drawn or
+//                          heard yet).
+//   2. provideServices()   the director gets the view (the device's size), the renderer and its text
+//                          measurer. The program adds the audio (audio(), or its own around it), the store,
+//                          the resources and the host, and runs the app's launch.
+//   3. show()              while the running scene's pictures decode on other threads, the window and the GL
+//                          context are made with the surface the app asks for and the renderer starts.
+//   4. frames, either
+//        loopOnce()        events, then one frame of the clock's time (clamped, so a stall slows the game
+//                          down instead of jumping), paced by vsync where it works, else by waiting out the
+//                          game's frame interval; false once the window is closed or quit() was asked. The
+//                          desktop loop calls it until then; a browser's main loop would call it once per
+//                          callback with pacing off (the browser paces).
+//        or, on a virtual clock (scripts): pumpEvents(false) and frame(dt) (dt is exactly 1/60 s there).
+//   5. shutdown()          the director is reset and loses every service (the program's audio and store
+//                          too), then the renderer, the audio, the window and SDL go.
+//
+// Input: the left mouse button is one finger, touch-screen fingers are fingers (the mouse events SDL makes
+// from them are ignored), Escape and AC Back are the back key, F11 toggles full screen (not in kiosk mode,
+// where Ctrl+Shift+Escape quits); a minimised or hidden window is the app in the background (touches held
+// are cancelled, the app is told, the store saved) until it is shown again.
 #pragma once
 #include <cstdint>
-#include <istream>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
-#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Events.h"
 #include "engine/store/Store.h"
-#include "platform/desktop/DesktopOptions.h"
 #include "platform/desktop/Letterbox.h"
 
 struct SDL_Window;
 union SDL_Event;
-
-namespace engine {
-class Scene;
-}
 
 namespace platform {
 
@@ -36,29 +47,57 @@ class SdlAudio;
 
 class DesktopPlatform {
   public:
-    explicit DesktopPlatform(DesktopOptions o);
+    struct Config {
+        int deviceWidth = 768, deviceHeight = 1024;  // the framebuffer the game draws into
+        int windowWidth = 0, windowHeight = 0;       // the real window; 0: as large as fits the desktop
+        bool fullscreen = false;
+        // Full screen that F11 does not leave; Ctrl+Shift+Escape quits.
+        bool kiosk = false;
+        // Frame time, draw calls, texture and resident memory every second (reportStats()), and how the
+        // start-up time was spent, on standard error.
+        bool stats = false;
+        // Driven by a script on a virtual clock: frames go to the device framebuffer (what screenshot()
+        // reads) with no vsync; under the offscreen video driver the unseen window is kept small.
+        bool scripted = false;
+    };
+
+    explicit DesktopPlatform(Config c);
     ~DesktopPlatform();
-    // Starts SDL's video and event systems; false with a reason.
-    bool open(engine::Application& app, std::string& error);
-    // Makes the view and services and runs the app's launch; then, while the first scene's pictures
-    // decode, opens the window and the GL context with the surface the app asks for and sets up the
-    // renderer; false with a reason.
-    bool launch(std::string& error);
-    // The interactive loop until the window closes; returns the exit status.
-    int run();
-    // Runs a script on the virtual clock (frames of exactly 1/60 s), then returns the exit status.
-    int runScript(std::istream& script, std::ostream& out);
-    // One frame of dt seconds: the game's step and draw, then the window shows it.
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    // Starts SDL's video and event systems and makes the renderer and the audio; false with a reason.
+    bool open(std::string& error);
+    // Gives the director a fresh view of the device's size, the renderer and its text measurer.
+    void provideServices();
+    // After the app's launch: the window, the GL context with the app's surface and the renderer (its linked
+    // program kept in `programCacheFile`); false with a reason. From then on `app` hears of background and
+    // foreground, and `store` is saved when the app goes to the background.
+    bool show(engine::Application& app, engine::KeyValueStore& store, const std::string& programCacheFile,
+              std::string& error);
+
+    // Handles the events waiting: with `input` false only a request to close (a script brings its input).
+    void pumpEvents(bool input = true);
+    // One frame of dt seconds: the game's step and draw; with `present` the window shows it (the first
+    // frame shown starts the audio).
     void frame(float dt, bool present = true);
+    // One pass of the interactive loop (see above); false once it is over.
+    bool loopOnce(bool pace = true);
+    void quit() { quit_ = true; }
+    bool quitAsked() const { return quit_; }
+
     // Writes the device framebuffer as a PNG; "" or an error text.
     std::string screenshot(const std::string& file);
-    // Saves the store and releases everything (also done by the destructor).
+    // Writes the figures since the last report (with `stats`); loopOnce() does so every second.
+    void reportStats();
+    // The offscreen video driver: nobody sees the window.
+    bool offscreen() const;
+    // Takes the services from the director and releases everything (also done by the destructor).
     void shutdown();
 
     GlRenderer& renderer() { return *renderer_; }
+    // The real audio (SDL_mixer).
     engine::AudioService& audio();
-    engine::KeyValueStore& store() { return *store_; }
-    const std::string& dataDir() const { return dataDir_; }
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return background_; }
@@ -66,8 +105,7 @@ class DesktopPlatform {
     engine::Vec2 windowToCanvas(engine::Vec2 windowPoint) const;
 
   private:
-    bool openWindow(std::string& error);
-    void chooseDataDir();
+    bool openWindow(const engine::SurfaceAttributes& attrs, std::string& error);
     void handle(const SDL_Event& e);
     void touch(int phase, int id, engine::Vec2 windowPoint);
     int fingerId(std::int64_t sdlFinger, bool make);
@@ -76,23 +114,20 @@ class DesktopPlatform {
     void drawableArea(int& drawableWidth, int& drawableHeight, Letterbox& box) const;
     // Tells the renderer where this frame goes and the canvas it maps.
     void prepareFrame();
-    void present();
     void firstFrameShown();
     void releaseUnusedPictures();
-    void reportStats(double seconds);
 
-    DesktopOptions opts_;
+    Config cfg_;
     engine::Application* app_ = nullptr;
+    engine::KeyValueStore* store_ = nullptr;
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
-    bool sdlUp_ = false, launched_ = false, quit_ = false, background_ = false, shutDown_ = false;
-    bool vsync_ = false, ownsDataDir_ = false, hostInstalled_ = false, firstShown_ = false;
+    bool sdlUp_ = false, provided_ = false, quit_ = false, background_ = false, shutDown_ = false;
+    bool vsync_ = false, firstShown_ = false, looping_ = false;
     double startTime_ = 0, phase_[3] = {};  // start-up: launched, window and GL ready, renderer ready
+    double lastFrame_ = 0;                  // the interactive loop's clock at the last frame
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<SdlAudio> sdlAudio_;
-    std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them
-    std::unique_ptr<engine::KeyValueStore> store_;
-    std::string dataDir_;
     bool mouseDown_ = false;
     std::map<int, engine::Touch> touches_;
     std::map<std::int64_t, int> fingers_;
@@ -101,7 +136,7 @@ class DesktopPlatform {
     std::uint64_t nextSweep_ = 0;
     // stats
     int statFrames_ = 0;
-    double statCpu_ = 0, statFrameTime_ = 0;
+    double statStart_ = 0, statCpu_ = 0, statFrameTime_ = 0;
 };
 
 }  // namespace platform

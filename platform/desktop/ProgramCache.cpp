@@ -13,21 +13,14 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Fnv1a.h"
+
 namespace platform {
 
 namespace {
 
 constexpr const char* kMagic = "stitchloft gl program 1";
 constexpr std::size_t kMaxBinary = 16u << 20;  // far above any real program; guards a bad length
-
-std::uint64_t fnv1a(const std::string& s) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 std::string glString(GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
@@ -56,11 +49,9 @@ BinaryCalls binaryCalls() {
 
 std::string programCacheKey(const std::string& vertexSource, const std::string& fragmentSource) {
     std::string driver = glString(GL_VENDOR) + "\n" + glString(GL_RENDERER) + "\n" + glString(GL_VERSION);
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx",
-                  static_cast<unsigned long long>(fnv1a(vertexSource + '\0' + fragmentSource)));
+    std::string sources = engine::Fnv1a().mix(vertexSource + '\0' + fragmentSource).hex();
     // the driver's text may hold anything; one line of it, so the file's lines stay apart
-    std::string key = driver + " " + hex;
+    std::string key = driver + " " + sources;
     for (char& c : key)
         if (c == '\n' || c == '\r') c = ' ';
     return key;

@@ -1,8 +1,8 @@
 // The audio service on SDL_mixer: background music streamed from its file, effects decoded once and cached
 // (within a budget), 32 mixing channels. Effect ids count up from 1 and are never reused, so stopping a stale
 // id never stops a newer sound. With no audio device, or a file that will not decode, play is silent with one
-// log line. SDL_mixer and its codecs are loaded at run time, when the device is opened: the program starts
-// and shows its first frame without them. Made with Start::Later, the device opens on start(); what is asked
+// log line. Opening the device (and SDL's audio system and the mixer's codecs with it) takes a while, so the
+// program can show its first frame before: made with Start::Later, the device opens on start(); what is asked
 // before that (music, its volume and pause, effects not stopped yet) is kept and begins then, with the same
 // ids.
 #pragma once
@@ -52,8 +52,6 @@ class SdlAudio : public engine::AudioService {
     std::size_t cachedEffectBytes() const { return cachedBytes_; }
 
   private:
-    struct Mixer;
-    static const Mixer* loadMixer(std::string& error);
     struct Effect {
         unsigned id;
         std::string file;
@@ -66,7 +64,6 @@ class SdlAudio : public engine::AudioService {
     void startMusic(const std::string& file, bool loop);
     void startEffect(const Effect& e);
     static void channelDone(int channel);
-    const Mixer* mix_ = nullptr;  // the functions of the loaded SDL_mixer
     bool tried_ = false, open_ = false;
     Mix_Music* music_ = nullptr;
     std::string musicFile_;

@@ -7,48 +7,20 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "platform/LateLibrary.h"
 
 namespace platform {
 
-// SDL_GetError is what TTF_GetError stands for; it is looked up through SDL2_ttf, which brings SDL in.
-struct TtfFunctions {
-#define STITCHLOFT_TTF_FUNCTIONS(X) \
-    X(TTF_Init)                     \
-    X(TTF_Quit)                     \
-    X(TTF_OpenFont)                 \
-    X(TTF_CloseFont)                \
-    X(TTF_SetFontStyle)             \
-    X(TTF_SetFontOutline)           \
-    X(TTF_SizeUTF8)                 \
-    X(TTF_FontLineSkip)             \
-    X(TTF_RenderUTF8_Blended)       \
-    X(SDL_GetError)
-    STITCHLOFT_LATE_TABLE(STITCHLOFT_TTF_FUNCTIONS)
-};
-
-const TtfFunctions* ttfLibrary() {
-    static const TtfFunctions* const ttf = [] {
-        std::string why;
-        const TtfFunctions* t = lateLibrary<TtfFunctions>("libSDL2_ttf-2.0.so.0", "SDL2_ttf", why);
-        if (!t) engine::log(engine::LogLevel::Warning, "text: " + why + "; labels measure and draw as empty");
-        return t;
-    }();
-    return ttf;
-}
-
 namespace {
-int textWidth(const TtfFunctions& ttf, TTF_Font* f, const std::string& s) {
+int textWidth(TTF_Font* f, const std::string& s) {
     int w = 0, h = 0;
-    if (s.empty() || ttf.TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 }  // namespace
 
 TextLayout layoutText(TTF_Font* f, const engine::TextCommand& t) {
     TextLayout out;
-    const TtfFunctions* ttf = f ? ttfLibrary() : nullptr;
-    if (!ttf) return out;
+    if (!f) return out;
     std::string text;
     for (char c : t.text) {
         if (c == '\t')
@@ -61,7 +33,7 @@ TextLayout layoutText(TTF_Font* f, const engine::TextCommand& t) {
     while (true) {
         std::size_t nl = text.find('\n', start);
         std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (t.maxLineWidth <= 0 || textWidth(*ttf, f, para) <= t.maxLineWidth) {
+        if (t.maxLineWidth <= 0 || textWidth(f, para) <= t.maxLineWidth) {
             lines.push_back(para);
         } else {
             std::string line;
@@ -70,7 +42,7 @@ TextLayout layoutText(TTF_Font* f, const engine::TextCommand& t) {
                 std::size_t sp = para.find(' ', i);
                 std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
                 std::string tryLine = line.empty() ? word : line + " " + word;
-                if (!line.empty() && textWidth(*ttf, f, tryLine) > t.maxLineWidth) {
+                if (!line.empty() && textWidth(f, tryLine) > t.maxLineWidth) {
                     lines.push_back(line);
                     line = word;
                 } else {
@@ -85,12 +57,12 @@ TextLayout layoutText(TTF_Font* f, const engine::TextCommand& t) {
         start = nl + 1;
     }
     out.outline = std::max(0, t.outlineWidth);
-    out.lineSkip = ttf->TTF_FontLineSkip(f);
+    out.lineSkip = TTF_FontLineSkip(f);
     int widest = 0;
     for (auto& l : lines) {
         TextLine tl;
         tl.text = l;
-        tl.width = textWidth(*ttf, f, l);
+        tl.width = textWidth(f, l);
         widest = std::max(widest, tl.width);
         out.lines.push_back(std::move(tl));
     }
@@ -120,30 +92,26 @@ std::string fallbackFontPath() {
 }
 
 SDL_Surface* renderLine(TTF_Font* f, const std::string& text, SDL_Color color) {
-    const TtfFunctions* ttf = f && !text.empty() ? ttfLibrary() : nullptr;
-    return ttf ? ttf->TTF_RenderUTF8_Blended(f, text.c_str(), color) : nullptr;
+    return f && !text.empty() ? TTF_RenderUTF8_Blended(f, text.c_str(), color) : nullptr;
 }
 
 bool FontCache::start() {
-    if (tried_) return ttf_ != nullptr;
+    if (tried_) return started_;
     tried_ = true;
-    const TtfFunctions* ttf = ttfLibrary();
-    if (!ttf) return false;
-    if (ttf->TTF_Init() != 0) {  // counted: every start has its own quit
-        engine::log(engine::LogLevel::Error,
-                    std::string("text: SDL_ttf failed to start: ") + ttf->SDL_GetError());
+    if (TTF_Init() != 0) {  // counted: every start has its own quit
+        engine::log(engine::LogLevel::Error, std::string("text: SDL_ttf failed to start: ") + TTF_GetError());
         return false;
     }
-    ttf_ = ttf;
+    started_ = true;
     return true;
 }
 
 FontCache::~FontCache() {
-    if (!ttf_) return;
+    if (!started_) return;
     for (auto& [k, f] : fonts_)
-        if (f) ttf_->TTF_CloseFont(f);
+        if (f) TTF_CloseFont(f);
     fonts_.clear();
-    ttf_->TTF_Quit();
+    TTF_Quit();
 }
 
 TTF_Font* FontCache::font(const std::string& path, float size, bool bold, int outline) {
@@ -152,18 +120,18 @@ TTF_Font* FontCache::font(const std::string& path, float size, bool bold, int ou
     auto key = std::make_tuple(path, px, bold, outline);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     std::string file = path.empty() ? fallbackFontPath() : path;
-    TTF_Font* f = file.empty() ? nullptr : ttf_->TTF_OpenFont(file.c_str(), px);
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (!f && !path.empty()) {
-        engine::logOnce("fontfile:" + path, "font \"" + path + "\" will not open (" + ttf_->SDL_GetError() +
+        engine::logOnce("fontfile:" + path, "font \"" + path + "\" will not open (" + TTF_GetError() +
                                                 "); the system font is used");
         std::string sys = fallbackFontPath();
-        if (!sys.empty()) f = ttf_->TTF_OpenFont(sys.c_str(), px);
+        if (!sys.empty()) f = TTF_OpenFont(sys.c_str(), px);
     }
     if (!f) {
         engine::logOnce("fontfile:system", "no system font found; labels measure and draw as empty");
     } else {
-        ttf_->TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-        ttf_->TTF_SetFontOutline(f, std::max(0, outline));
+        TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        TTF_SetFontOutline(f, std::max(0, outline));
     }
     fonts_[key] = f;
     return f;

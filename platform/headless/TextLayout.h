@@ -1,8 +1,8 @@
 // Text layout with SDL2_ttf, shared by the headless measurer and the desktop renderer so a label is drawn at
 // the size it was measured: "\n" breaks a line, a tab is four spaces, lines wrap at spaces when wider than
 // the maximum line width (a single word wider than it stays whole), the outline adds its width on every side.
-// SDL2_ttf is loaded (and started) at the first font use, not when the program starts; when it cannot be
-// loaded that is logged once and every text measures as empty and draws nothing.
+// SDL2_ttf is started at the first font use, not when the program starts; when it cannot start (or there is
+// no font at all) that is logged once and every text measures as empty and draws nothing.
 #pragma once
 #include <map>
 #include <memory>
@@ -40,10 +40,6 @@ TextLayout layoutText(TTF_Font* font, const engine::TextCommand& text);
 // cannot be drawn. The caller frees it (SDL_FreeSurface).
 SDL_Surface* renderLine(TTF_Font* font, const std::string& text, SDL_Color color);
 
-// SDL2_ttf's functions (TextLayout.cpp lists them), loaded at the first call; null when it cannot be.
-struct TtfFunctions;
-const TtfFunctions* ttfLibrary();
-
 // The font used when a label names none or its file will not open; empty when the system has none.
 std::string fallbackFontPath();
 
@@ -55,13 +51,12 @@ class FontCache {
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
-    // Null when neither the file nor the system font opens, or SDL2_ttf cannot be loaded or started.
+    // Null when neither the file nor the system font opens, or SDL2_ttf cannot start.
     TTF_Font* font(const std::string& path, float size, bool bold, int outline = 0);
 
   private:
     bool start();
-    const TtfFunctions* ttf_ = nullptr;  // set once started
-    bool tried_ = false;
+    bool tried_ = false, started_ = false;
     std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts_;
 };
 

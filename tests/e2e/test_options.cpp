@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/DesktopOptions.h"
-#include "tools/script/Simulator.h"
+#include "programs/desktop/DesktopOptions.h"
+#include "programs/script/Simulator.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ std::string parse(std::vector<std::string> args, Options& o, Parse p) {
 TEST(Options, SharedOptionsAreReadAlikeByBoth) {
     const std::vector<std::string> args{"--seed", "42",       "--data",  "/tmp/d",   "--resources",
                                         "/r",     "--script", "run.txt", "--window", "600x800"};
-    tools::SimOptions s;
-    ASSERT_EQ(parse(args, s, tools::parseSimOptions), "");
-    platform::DesktopOptions d;
-    ASSERT_EQ(parse(args, d, platform::parseDesktopOptions), "");
-    for (const tools::CommonOptions* c :
-         {static_cast<tools::CommonOptions*>(&s), static_cast<tools::CommonOptions*>(&d)}) {
+    programs::SimOptions s;
+    ASSERT_EQ(parse(args, s, programs::parseSimOptions), "");
+    programs::DesktopOptions d;
+    ASSERT_EQ(parse(args, d, programs::parseDesktopOptions), "");
+    for (const programs::CommonOptions* c :
+         {static_cast<programs::CommonOptions*>(&s), static_cast<programs::CommonOptions*>(&d)}) {
         EXPECT_EQ(c->seed, 42u);
         EXPECT_TRUE(c->seedSet);
         EXPECT_EQ(c->dataDir, "/tmp/d");
@@ -40,8 +40,8 @@ TEST(Options, SharedOptionsAreReadAlikeByBoth) {
 }
 
 TEST(Options, SimulatorDefaultsToSeedOneAndTheBuiltResources) {
-    tools::SimOptions s;
-    ASSERT_EQ(parse({}, s, tools::parseSimOptions), "");
+    programs::SimOptions s;
+    ASSERT_EQ(parse({}, s, programs::parseSimOptions), "");
     EXPECT_EQ(s.seed, 1u);
     EXPECT_EQ(s.resourceDir, STITCHLOFT_RESOURCE_DIR);
     EXPECT_EQ(s.width, 768);
@@ -66,9 +66,9 @@ TEST(Options, BadValuesNameTheOption) {
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {
-        tools::SimOptions s;
-        platform::DesktopOptions d;
-        EXPECT_EQ(parse(c.args, s, tools::parseSimOptions).rfind(c.error, 0), 0u) << c.args[0];
-        EXPECT_EQ(parse(c.args, d, platform::parseDesktopOptions).rfind(c.error, 0), 0u) << c.args[0];
+        programs::SimOptions s;
+        programs::DesktopOptions d;
+        EXPECT_EQ(parse(c.args, s, programs::parseSimOptions).rfind(c.error, 0), 0u) << c.args[0];
+        EXPECT_EQ(parse(c.args, d, programs::parseDesktopOptions).rfind(c.error, 0), 0u) << c.args[0];
     }
 }

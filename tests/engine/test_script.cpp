@@ -3,15 +3,15 @@
 
 #include <sstream>
 
-#include "tools/script/Simulator.h"
+#include "programs/script/Simulator.h"
 
 namespace {
 
 std::vector<std::string> run(const std::string& script) {
-    tools::SimOptions o;
+    programs::SimOptions o;
     std::istringstream in(script);
     std::ostringstream out;
-    EXPECT_EQ(tools::runSimulator(o, in, out), 0);
+    EXPECT_EQ(programs::runSimulator(o, in, out), 0);
     std::vector<std::string> lines;
     std::istringstream split(out.str());
     for (std::string l; std::getline(split, l);) lines.push_back(l);

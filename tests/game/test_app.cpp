@@ -1,5 +1,5 @@
 // Start-up: the device profile table, the first-run keys, and audio around background and foreground.
-#include "game/app/AppSettings.h"
+#include "game/bridge/AppSettings.h"
 #include "game/app/DeviceProfile.h"
 #include "test_app_fixture.h"
 

@@ -25,7 +25,7 @@
 #include "game/app/GameState.h"
 #include "host/desktop/HostActivity.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "tools/script/HostCommands.h"
+#include "programs/script/HostCommands.h"
 
 namespace shelltest {
 
@@ -103,7 +103,7 @@ class ShellTest : public ::testing::Test {
         d.reset();
         d.setAudio(nullptr);
         d.setStore(nullptr);
-        tools::uninstallSimulatorHost();
+        programs::uninstallSimulatorHost();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
         engine::setLogSink(nullptr);
@@ -120,7 +120,7 @@ class ShellTest : public ::testing::Test {
         auto& res = engine::Resources::instance();
         res.setSearchPaths({STITCHLOFT_BINARY_DIR "/resources/", shelltest::standInDir()});
         res.setWritablePath(dataDir);
-        tools::installSimulatorHost(dataDir);
+        programs::installSimulatorHost(dataDir);
         engine::SurfaceAttributes attrs;
         app.initSurfaceAttributes(attrs);
         ASSERT_TRUE(app.applicationDidFinishLaunching());

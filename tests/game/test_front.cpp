@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/scene/Label.h"
-#include "game/app/AppSettings.h"
+#include "game/bridge/AppSettings.h"
 #include "game/bridge/Host.h"
 #include "game/kit/SceneFactory.h"
 #include "game/scenes/front/HelloWorld.h"

@@ -3,7 +3,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
-#include "game/app/AppSettings.h"
+#include "game/bridge/AppSettings.h"
 #include "game/bridge/Host.h"
 #include "game/kit/SceneFactory.h"
 #include "game/scenes/front/HelloWorld.h"

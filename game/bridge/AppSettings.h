@@ -1,5 +1,6 @@
-// The app's settings file "settings.ini" that ships beside its resources: one "key=value" a line, '#' or ';'
-// starts a comment line. It holds what must not live in code (the archive password, the outside pages).
+// The app's settings file "settings.ini" that ships beside its resources, read by the game and its host: one
+// "key=value" a line, '#' or ';' starts a comment line. It holds what must not live in code (the archive
+// password, the outside pages).
 #pragma once
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace tools {
+namespace programs {
 
 class ScriptRunner;
 
@@ -13,4 +13,4 @@ void installSimulatorHost(const std::string& dataDir);
 void uninstallSimulatorHost();
 void addHostCommands(ScriptRunner& runner);
 
-}  // namespace tools
+}  // namespace programs

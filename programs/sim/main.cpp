@@ -2,11 +2,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "tools/script/Simulator.h"
+#include "programs/script/Simulator.h"
 
 int main(int argc, char** argv) {
-    tools::SimOptions o;
-    std::string err = tools::parseSimOptions(argc, argv, o);
+    programs::SimOptions o;
+    std::string err = programs::parseSimOptions(argc, argv, o);
     if (!err.empty()) {
         std::cerr << "stitchloft-sim: " << err << "\n"
                   << "usage: stitchloft-sim [--seed N] [--window WxH] [--data DIR] [--resources DIR] [--script FILE]\n";
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
             std::cerr << "stitchloft-sim: cannot read script '" << o.scriptFile << "'\n";
             return 2;
         }
-        return tools::runSimulator(o, in, std::cout);
+        return programs::runSimulator(o, in, std::cout);
     }
-    return tools::runSimulator(o, std::cin, std::cout);
+    return programs::runSimulator(o, std::cin, std::cout);
 }

@@ -1,4 +1,4 @@
-#include "game/app/AppSettings.h"
+#include "game/bridge/AppSettings.h"
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"

@@ -1,4 +1,4 @@
-#include "tools/script/ScriptRunner.h"
+#include "programs/script/ScriptRunner.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "engine/store/Store.h"
 #include "game/app/GameState.h"
 
-namespace tools {
+namespace programs {
 
 using engine::JsonWriter;
 
@@ -231,4 +231,4 @@ std::string ScriptRunner::storeJson() const {
     return w.str();
 }
 
-}  // namespace tools
+}  // namespace programs

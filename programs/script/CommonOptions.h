@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tools {
+namespace programs {
 
 struct CommonOptions {
     bool seedSet = false;
@@ -23,4 +23,4 @@ std::string parseSizeOption(int argc, char** argv, int& i, int& w, int& h, const
 // returns true, with `error` set when the value is missing or bad; returns false for any other option.
 bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::string& error);
 
-}  // namespace tools
+}  // namespace programs

@@ -1,6 +1,6 @@
-#include "platform/desktop/DesktopOptions.h"
+#include "programs/desktop/DesktopOptions.h"
 
-namespace platform {
+namespace programs {
 
 const char* const kDesktopUsage =
     "usage: stitchloft [--device WxH] [--window WxH] [--fullscreen] [--kiosk] [--stats] [--seed N] [--data "
@@ -13,11 +13,11 @@ std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {
 #endif
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], err;
-        if (tools::parseCommonOption(argc, argv, i, o, err)) {  // --seed, --data, --resources, --script
+        if (parseCommonOption(argc, argv, i, o, err)) {  // --seed, --data, --resources, --script
         } else if (a == "--device") {
-            err = tools::parseSizeOption(argc, argv, i, o.deviceWidth, o.deviceHeight, "768x1024");
+            err = parseSizeOption(argc, argv, i, o.deviceWidth, o.deviceHeight, "768x1024");
         } else if (a == "--window") {
-            err = tools::parseSizeOption(argc, argv, i, o.windowWidth, o.windowHeight, "600x800");
+            err = parseSizeOption(argc, argv, i, o.windowWidth, o.windowHeight, "600x800");
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--kiosk") {
@@ -32,4 +32,4 @@ std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {
     return "";
 }
 
-}  // namespace platform
+}  // namespace programs

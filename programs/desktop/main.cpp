@@ -4,21 +4,23 @@
 
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
-#include "platform/desktop/DesktopPlatform.h"
+#include "programs/desktop/DesktopOptions.h"
+#include "programs/desktop/DesktopProgram.h"
 
 int main(int argc, char** argv) {
     // Picture pixels and the GL driver's texture storage are big blocks that come and go with the scenes:
     // keep them in their own mappings, which go back to the system when freed. (By default the C library
     // raises this limit after the first such free, and later textures then stay in the heap for good.)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    platform::DesktopOptions o;
-    std::string err = platform::parseDesktopOptions(argc, argv, o);
+    programs::DesktopOptions o;
+    std::string err = programs::parseDesktopOptions(argc, argv, o);
     if (!err.empty()) {
-        std::cerr << "stitchloft: " << err << "\n" << platform::kDesktopUsage;
+        std::cerr << "stitchloft: " << err << "\n" << programs::kDesktopUsage;
         return 2;
     }
     std::ifstream script;
@@ -32,15 +34,12 @@ int main(int argc, char** argv) {
     }
     game::resetGameState();
     game::AppDelegate app;
-    platform::DesktopPlatform plat(o);
-    if (!plat.open(app, err)) {
+    const bool scripted = !o.scriptFile.empty();
+    programs::DesktopProgram program(std::move(o));
+    if (!program.start(app, err)) {
         std::cerr << "stitchloft: " << err << "\n";
         return 1;
     }
-    if (!plat.launch(err)) {
-        std::cerr << "stitchloft: " << err << "\n";
-        return 1;
-    }
-    if (!o.scriptFile.empty()) return plat.runScript(script, std::cout);
-    return plat.run();
+    if (scripted) return program.runScript(script, std::cout);
+    return program.play();
 }

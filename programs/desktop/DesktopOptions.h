@@ -2,12 +2,12 @@
 #pragma once
 #include <string>
 
-#include "tools/script/CommonOptions.h"
+#include "programs/script/CommonOptions.h"
 
-namespace platform {
+namespace programs {
 
 // With the shared --seed, --data (empty: the user's data directory for the app), --resources and --script.
-struct DesktopOptions : tools::CommonOptions {
+struct DesktopOptions : CommonOptions {
     int deviceWidth = 768, deviceHeight = 1024;  // the framebuffer the game draws into (--device WxH)
     int windowWidth = 0, windowHeight = 0;       // the real window (--window WxH); 0: as large as fits
     bool fullscreen = false;
@@ -20,4 +20,4 @@ struct DesktopOptions : tools::CommonOptions {
 std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o);
 extern const char* const kDesktopUsage;
 
-}  // namespace platform
+}  // namespace programs

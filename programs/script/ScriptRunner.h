@@ -13,7 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Events.h"
 
-namespace tools {
+namespace programs {
 
 class ScriptRunner {
 public:
@@ -53,4 +53,4 @@ private:
 // Splits a line into words, dropping a '#' comment.
 std::vector<std::string> splitWords(const std::string& line);
 
-}  // namespace tools
+}  // namespace programs

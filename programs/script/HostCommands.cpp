@@ -1,11 +1,11 @@
-#include "tools/script/HostCommands.h"
+#include "programs/script/HostCommands.h"
 
 #include "engine/core/Json.h"
 #include "game/bridge/Host.h"
 #include "host/desktop/HostActivity.h"
-#include "tools/script/ScriptRunner.h"
+#include "programs/script/ScriptRunner.h"
 
-namespace tools {
+namespace programs {
 
 void installSimulatorHost(const std::string&) {
     host::DesktopHostOptions o;
@@ -51,4 +51,4 @@ void addHostCommands(ScriptRunner& runner) {
     });
 }
 
-}  // namespace tools
+}  // namespace programs

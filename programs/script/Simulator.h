@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "tools/script/CommonOptions.h"
+#include "programs/script/CommonOptions.h"
 
-namespace tools {
+namespace programs {
 
 // The shared options (seed 1 and the built resources unless given) and the window, --window WxH.
 struct SimOptions : CommonOptions {
@@ -23,4 +23,4 @@ std::string parseSimOptions(int argc, char** argv, SimOptions& o);
 // Runs the game headless under the script; returns the exit status.
 int runSimulator(const SimOptions& o, std::istream& script, std::ostream& out);
 
-}  // namespace tools
+}  // namespace programs

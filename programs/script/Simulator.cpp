@@ -1,13 +1,13 @@
-#include "tools/script/Simulator.h"
+#include "programs/script/Simulator.h"
 
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "tools/script/HostCommands.h"
-#include "tools/script/ScriptRunner.h"
+#include "programs/script/HostCommands.h"
+#include "programs/script/ScriptRunner.h"
 
-namespace tools {
+namespace programs {
 
 std::string parseSimOptions(int argc, char** argv, SimOptions& o) {
     for (int i = 1; i < argc; ++i) {
@@ -46,4 +46,4 @@ int runSimulator(const SimOptions& o, std::istream& script, std::ostream& out) {
     return 0;
 }
 
-}  // namespace tools
+}  // namespace programs

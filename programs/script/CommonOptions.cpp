@@ -1,9 +1,9 @@
-#include "tools/script/CommonOptions.h"
+#include "programs/script/CommonOptions.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace tools {
+namespace programs {
 
 bool parseSize(const std::string& v, int& w, int& h) {
     char tail = 0;
@@ -50,4 +50,4 @@ bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::str
     return true;
 }
 
-}  // namespace tools
+}  // namespace programs

@@ -1,0 +1,207 @@
+#include "programs/desktop/DesktopProgram.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Director.h"
+#include "engine/store/FileStore.h"
+#include "host/desktop/HostActivity.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "programs/script/HostCommands.h"
+#include "programs/script/ScriptRunner.h"
+
+namespace programs {
+
+namespace {
+
+constexpr float kScriptFrame = 1.0f / 60.0f;
+
+// During a script: every call is recorded (for the script's audio command) and also played.
+class ScriptAudio : public engine::RecordingAudio {
+  public:
+    explicit ScriptAudio(engine::AudioService& real) : real_(real) {}
+    void playBackgroundMusic(const std::string& f, bool loop) override {
+        RecordingAudio::playBackgroundMusic(f, loop);
+        real_.playBackgroundMusic(f, loop);
+    }
+    void stopBackgroundMusic() override {
+        RecordingAudio::stopBackgroundMusic();
+        real_.stopBackgroundMusic();
+    }
+    void pauseBackgroundMusic() override {
+        RecordingAudio::pauseBackgroundMusic();
+        real_.pauseBackgroundMusic();
+    }
+    void resumeBackgroundMusic() override {
+        RecordingAudio::resumeBackgroundMusic();
+        real_.resumeBackgroundMusic();
+    }
+    void setBackgroundMusicVolume(float v) override {
+        RecordingAudio::setBackgroundMusicVolume(v);
+        real_.setBackgroundMusicVolume(v);
+    }
+    unsigned playEffect(const std::string& f, bool loop, float pitch, float pan, float gain) override {
+        unsigned id = RecordingAudio::playEffect(f, loop, pitch, pan, gain);
+        realIds_[id] = real_.playEffect(f, loop, pitch, pan, gain);
+        return id;
+    }
+    void stopEffect(unsigned id) override {
+        RecordingAudio::stopEffect(id);
+        auto it = realIds_.find(id);
+        if (it != realIds_.end()) real_.stopEffect(it->second);
+    }
+    void pauseAllEffects() override {
+        RecordingAudio::pauseAllEffects();
+        real_.pauseAllEffects();
+    }
+    void resumeAllEffects() override {
+        RecordingAudio::resumeAllEffects();
+        real_.resumeAllEffects();
+    }
+
+  private:
+    engine::AudioService& real_;
+    std::map<unsigned, unsigned> realIds_;
+};
+
+}  // namespace
+
+platform::DesktopPlatform::Config platformConfig(const DesktopOptions& o) {
+    platform::DesktopPlatform::Config c;
+    c.deviceWidth = o.deviceWidth;
+    c.deviceHeight = o.deviceHeight;
+    c.windowWidth = o.windowWidth;
+    c.windowHeight = o.windowHeight;
+    c.fullscreen = o.fullscreen;
+    c.kiosk = o.kiosk;
+    c.stats = o.stats;
+    c.scripted = !o.scriptFile.empty();
+    return c;
+}
+
+DesktopProgram::DesktopProgram(DesktopOptions o) : opts_(std::move(o)), platform_(platformConfig(opts_)) {}
+
+DesktopProgram::~DesktopProgram() {
+    shutdown();
+}
+
+void DesktopProgram::chooseDataDir() {
+    namespace fs = std::filesystem;
+    std::string dir = opts_.dataDir;
+    if (dir.empty() && !opts_.scriptFile.empty()) {
+        // a script starts from a fresh data directory, so its runs repeat
+        dataDir_ = platform::makeTempDir("stitchloft-data-");
+        ownsDataDir_ = true;
+        return;
+    }
+    if (dir.empty()) {
+        dir = host::desktopDataDir();  // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
+    }
+    std::error_code ec;
+    bool ok = !dir.empty();
+    if (ok) {
+        fs::create_directories(dir, ec);
+        std::string probe = (fs::path(dir) / ".write-test").string();
+        std::ofstream f(probe);
+        ok = f && (f << "ok") && (f.close(), true) && !f.fail();
+        fs::remove(probe, ec);
+    }
+    if (!ok) {
+        std::string tmp = platform::makeTempDir("stitchloft-data-");
+        engine::log(engine::LogLevel::Error, "data directory \"" + dir +
+                                                 "\" is not writable; progress is kept in " + tmp +
+                                                 " for this run only");
+        dir = tmp;
+    }
+    if (dir.back() != '/') dir += '/';
+    dataDir_ = dir;
+}
+
+bool DesktopProgram::start(engine::Application& app, std::string& error) {
+    app_ = &app;
+    if (!platform_.open(error)) return false;
+    auto& d = engine::Director::instance();
+    d.reset();
+    engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
+    platform_.provideServices();
+    chooseDataDir();
+    if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(platform_.audio());
+    d.setAudio(scriptAudio_ ? scriptAudio_.get() : &platform_.audio());
+    store_ = std::make_unique<engine::FileStore>(dataDir_ + "store.txt");
+    d.setStore(store_.get());
+    auto& res = engine::Resources::instance();
+    res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{opts_.resourceDir});
+    res.setWritablePath(dataDir_);
+    if (!opts_.scriptFile.empty()) {
+        installSimulatorHost(dataDir_);
+    } else {
+        host::DesktopHostOptions ho;
+        ho.kiosk = opts_.kiosk;
+        ho.quit = [this] { platform_.quit(); };
+        host::installDesktopHost(ho);
+    }
+    hostInstalled_ = true;
+    if (!app.applicationDidFinishLaunching()) {
+        error = "the game did not start";
+        return false;
+    }
+    return platform_.show(app, *store_, dataDir_ + "gl-program.bin", error);
+}
+
+int DesktopProgram::play() {
+    while (platform_.loopOnce()) {
+    }
+    shutdown();
+    return 0;
+}
+
+int DesktopProgram::runScript(std::istream& script, std::ostream& out) {
+    ScriptRunner::Env env;
+    int virtualFrames = 0;
+    // Offscreen nobody sees the window: the frames only go to the device framebuffer for screenshots.
+    bool showScriptFrames = !platform_.offscreen();
+    bool shownFirst = false;  // the first frame is always presented
+    env.stepFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            platform_.pumpEvents(false);  // the window stays alive; input comes only from the script
+            platform_.frame(kScriptFrame, showScriptFrames || !shownFirst);
+            shownFirst = true;
+            if (opts_.stats && ++virtualFrames % 60 == 0) platform_.reportStats();
+        }
+    };
+    env.app = app_;
+    env.audio = scriptAudio_.get();
+    ScriptRunner runner(out, env);
+    addHostCommands(runner);
+    runner.addCommand("screenshot", [this](const std::vector<std::string>& w) -> std::string {
+        if (w.size() != 2) return "'screenshot' takes a file name";
+        std::string err = platform_.screenshot(w[1]);
+        return err.empty() ? "" : "'screenshot': " + err;
+    });
+    runner.run(script);
+    shutdown();
+    return 0;
+}
+
+void DesktopProgram::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
+    hostInstalled_ = false;
+    if (store_ && !store_->flush())
+        engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
+    platform_.shutdown();  // the director lets go of the audio and the store here
+    scriptAudio_.reset();
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+}  // namespace programs
