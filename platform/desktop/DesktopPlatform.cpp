@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/render/TextMeasurer.h"
@@ -41,7 +42,7 @@ double residentMegabytes() {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(Config c) : cfg_(c), startTime_(now()) {}
+DesktopPlatform::DesktopPlatform(Config c) : cfg_(std::move(c)), startTime_(now()) {}
 
 DesktopPlatform::~DesktopPlatform() {
     shutdown();
@@ -113,8 +114,8 @@ bool DesktopPlatform::openWindow(const engine::SurfaceAttributes& attrs, std::st
     if (cfg_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     for (bool exact : {true, false}) {
         request(exact);
-        window_ =
-            SDL_CreateWindow("Stitch Loft", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+        window_ = SDL_CreateWindow(cfg_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                   flags);
         if (window_) gl_ = SDL_GL_CreateContext(window_);
         if (gl_) {
             if (!exact)
@@ -136,7 +137,7 @@ bool DesktopPlatform::openWindow(const engine::SurfaceAttributes& attrs, std::st
 void DesktopPlatform::provideServices() {
     auto& d = engine::Director::instance();
     d.setView(std::make_unique<engine::View>(
-        "Stitch Loft",
+        cfg_.title,
         engine::Size(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight))));
     d.setRenderer(renderer_.get());
     engine::setTextMeasurer(&renderer_->text());

@@ -48,6 +48,7 @@ class SdlAudio;
 class DesktopPlatform {
   public:
     struct Config {
+        std::string title;                           // the window's title
         int deviceWidth = 768, deviceHeight = 1024;  // the framebuffer the game draws into
         int windowWidth = 0, windowHeight = 0;       // the real window; 0: as large as fits the desktop
         bool fullscreen = false;

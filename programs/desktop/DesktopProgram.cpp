@@ -73,6 +73,7 @@ class ScriptAudio : public engine::RecordingAudio {
 
 platform::DesktopPlatform::Config platformConfig(const DesktopOptions& o) {
     platform::DesktopPlatform::Config c;
+    c.title = "Stitch Loft";
     c.deviceWidth = o.deviceWidth;
     c.deviceHeight = o.deviceHeight;
     c.windowWidth = o.windowWidth;
