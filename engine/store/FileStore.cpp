@@ -1,6 +1,8 @@
 #include "engine/store/FileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,29 @@ bool writeAll(int fd, const std::string& data) {
 std::string dirOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr const char* kTempMark = ".tmp-";
+
+// The save lock beside the store: held from a temporary file's making until its rename. -1 when it cannot
+// be opened (the folder is read-only or missing); with `wait` false, also when another save holds it.
+int lockSaves(const std::string& path, bool wait) {
+    const std::string lockPath = path + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -146,6 +171,20 @@ bool FileStore::parse(const std::string& text, std::map<std::string, int>& ints,
 
 FileStore::FileStore(std::string path) : path_(std::move(path)) {
     load();
+    removeLeftovers();
+}
+
+void FileStore::removeLeftovers() {
+    const int lock = lockSaves(path_, false);
+    if (lock < 0) return;  // a save is under way (or nothing can be written here): another time
+    const std::string prefix = baseOf(path_) + kTempMark;
+    const std::string dir = dirOf(path_);
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0) ::unlink((dir + "/" + e->d_name).c_str());
+        ::closedir(d);
+    }
+    ::close(lock);
 }
 
 void FileStore::load() {
@@ -182,16 +221,22 @@ void FileStore::load() {
 bool FileStore::flush() {
     ++saves;
     std::string data = serialize(ints_, bools_);
-    std::string tmp = path_ + ".tmp";
+    std::string tmp;
+    int lock = -1;
     auto failed = [&](const char* what) {
         std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
+        if (!tmp.empty()) ::unlink(tmp.c_str());
+        if (lock >= 0) ::close(lock);
         log(LogLevel::Error, "store not saved to " + path_ + ": " + what + " failed (" + why +
                                  "); the previous file is unchanged");
         return false;
     };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    lock = lockSaves(path_, true);
+    if (lock < 0) return failed("locking");
+    std::string name = path_ + kTempMark + "XXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return failed("creating the temporary file");
+    tmp = name;
     if (!writeAll(fd, data)) {
         ::close(fd);
         return failed("writing");
@@ -208,6 +253,7 @@ bool FileStore::flush() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    ::close(lock);
     return true;
 }
 

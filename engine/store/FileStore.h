@@ -1,7 +1,10 @@
 // FileStore: the key-value store kept in a file in the writable directory. Loaded when made; flush() writes a
-// temporary file next to it, syncs it to disk and renames it over the old one, so a crash or a failed write
-// never leaves a half-written store. A corrupt or unreadable file reads as empty, is kept aside as
-// "<file>.corrupt" (never overwritten by a later save) and is reported once.
+// temporary file of its own next to it (a fresh name each time), syncs it to disk and renames it over the old
+// one, so a crash or a failed write never leaves a half-written store. Saves hold a lock ("<file>.lock",
+// flock) from the temporary file's making to its rename: two copies of the game on one folder never fail
+// each other's save, and the file is always one whole save, the last one made. Temporary files a killed save
+// left are removed when the store is next loaded, if no save is under way. A corrupt or unreadable file reads
+// as empty, is kept aside as "<file>.corrupt" (never overwritten by a later save) and is reported once.
 #pragma once
 #include <map>
 #include <string>
@@ -27,6 +30,7 @@ class FileStore : public MemoryStore {
 
   private:
     void load();
+    void removeLeftovers();
     std::string path_;
     bool corrupt_ = false;
 };

@@ -2,8 +2,12 @@
 // would land outside the folder (absolute names, "..", links, devices) make the whole archive refused; sizes
 // are bounded against archive bombs (declared and actually read); everything is written to a fresh temporary
 // folder first and moved into place only when complete, so a failed or interrupted unpack leaves the earlier
-// files as they were. A stamp in the folder remembers which archive it holds, so the same archive is not
-// unpacked twice. The password is never logged or put in a message.
+// files as they were. A stamp in the folder remembers which archive it holds; at every call the unpacked
+// files are checked against the archive's central directory (each entry's size, and its CRC-32 within a byte
+// budget), so the same archive is not unpacked twice while a missing or damaged file is unpacked again.
+// Unpacking holds a lock on the destination folder (flock), so two copies of the game never unpack into it
+// at once; whoever holds it removes the temporary folders a killed unpack left behind. The password is never
+// logged or put in a message.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -15,6 +19,11 @@ struct UnpackLimits {
     std::uint64_t maxEntries = 20000;
     std::uint64_t maxFileBytes = 256ull << 20;  // one entry, unpacked
     std::uint64_t maxTotalBytes = 1ull << 30;   // the whole archive, unpacked
+    std::uint64_t maxNameBytes = 1024;          // an entry's whole name
+    std::uint64_t maxDepth = 32;                // folders an entry lies in
+    // Unpacked files whose checksum is read again at each start, in archive order (beyond it, their size
+    // alone is checked): reading is the cost of the check.
+    std::uint64_t maxCheckedBytes = 64ull << 20;
 };
 
 enum class UnpackStatus {
@@ -43,6 +52,10 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
 
 // The entry name made relative and clean ("a/./b" -> "a/b"); false when it would leave the folder.
 bool safeEntryPath(const std::string& name, std::string& clean);
+
+// A name as a message shows it: control characters escaped, and a long one cut in its middle with its length
+// said, so a hostile name never makes a long or broken log line.
+std::string shownName(const std::string& name);
 
 const char* unpackStatusName(UnpackStatus s);
 

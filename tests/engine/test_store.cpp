@@ -1,10 +1,15 @@
 // The file store: what survives a save, and what happens to a bad file or a save that cannot be made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/store/FileStore.h"
@@ -60,7 +65,9 @@ TEST_F(StoreTest, SavedValuesComeBackAndNothingIsLeftBehind) {
     EXPECT_TRUE(s.getBoolForKey("odd key %\n"));
     EXPECT_FALSE(s.getBoolForKey("OFF", true));
     EXPECT_EQ(s.entries().at("OFF"), "false");
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    std::set<std::string> files;
+    for (auto& e : fs::directory_iterator(dir)) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"store.txt", "store.txt.lock"})) << "no temporary file is left";
     EXPECT_TRUE(gLog.empty());
 }
 
@@ -110,8 +117,9 @@ TEST_F(StoreTest, FailedSaveReportsAndKeepsThePreviousFile) {
         ASSERT_TRUE(s.flush());
     }
     std::string before = read(path);
-    // The temporary file's place is taken by a directory, so the save cannot be written.
-    fs::create_directories(path + ".tmp");
+    // The save lock's place is taken by a directory, so the save cannot be made.
+    fs::remove(path + ".lock");
+    fs::create_directories(path + ".lock");
     FileStore s(path);
     s.setIntegerForKey("A", 2);
     gLog.clear();
@@ -122,4 +130,53 @@ TEST_F(StoreTest, FailedSaveReportsAndKeepsThePreviousFile) {
     // A store in a directory that does not exist fails the same way, without a crash.
     FileStore nowhere((dir / "missing" / "store.txt").string());
     EXPECT_FALSE(nowhere.flush());
+}
+
+TEST_F(StoreTest, TwoCopiesSavingAtOnceNeverFailAndTheFileIsAlwaysOneWholeSave) {
+    // Two copies of the game on one folder, each with its own progress, saving as fast as they can while a
+    // third reads the file.
+    std::map<std::string, int> mine[2];
+    for (int who = 0; who < 2; ++who)
+        for (int k = 0; k < 200; ++k) mine[who]["KEY_" + std::to_string(k)] = who * 1000 + k;
+    {
+        FileStore first(path);
+        for (auto& [k, v] : mine[0]) first.setIntegerForKey(k, v);
+        ASSERT_TRUE(first.flush());
+    }
+    std::atomic<int> failures{0}, running{2};
+    auto copy = [&](int who) {
+        FileStore s(path);
+        for (auto& [k, v] : mine[who]) s.setIntegerForKey(k, v);
+        for (int i = 0; i < 50; ++i)
+            if (!s.flush()) ++failures;
+        --running;
+    };
+    std::thread a(copy, 0), b(copy, 1);
+    int reads = 0, mixed = 0;
+    while (running > 0) {
+        std::map<std::string, int> ints;
+        std::map<std::string, bool> bools;
+        std::string error;
+        ++reads;
+        if (!FileStore::parse(read(path), ints, bools, error) || (ints != mine[0] && ints != mine[1]))
+            ++mixed;
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    EXPECT_TRUE(gLog.empty()) << gLog[0];
+}
+
+TEST_F(StoreTest, TemporaryFilesOfAKilledSaveGoAtTheNextStartButNotThoseOfASaveUnderWay) {
+    write(path + ".tmp-Killed", "stitchloft-store 1\n");
+    // Another copy is saving right now: its temporary file stays.
+    const int other = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    { FileStore s(path); }
+    EXPECT_TRUE(fs::exists(path + ".tmp-Killed"));
+    ::close(other);
+    { FileStore s(path); }
+    EXPECT_FALSE(fs::exists(path + ".tmp-Killed"));
 }

@@ -1,6 +1,9 @@
 // The desktop host: safe unpacking of the resource archive (good, wrong password, truncated, hostile), the
 // unzip-finished callback on the main thread, the back key and the outside pages.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
@@ -159,6 +162,124 @@ TEST_F(UnpackTest, SizeBoundsStopArchiveBombs) {
     small.maxTotalBytes = 1000;
     EXPECT_EQ(host::unpackArchive(archive, kPassword, data, small).status, host::UnpackStatus::TooLarge);
     EXPECT_EQ(slurp(data + "Archive/old.png"), "earlier");
+}
+
+TEST_F(UnpackTest, MissingOrDamagedUnpackedFilesAreUnpackedAgainAnIntactFolderIsNot) {
+    // (Encrypted entries under 20 bytes carry no checksum: a.png is longer.)
+    const std::string picture = "PNG picture, 27 bytes long.", damaged = "PNG picture, 27 bytes long!";
+    makeZip(archive, {{"a.png", picture}, {"sub/", ""}, {"sub/b.plist", "<plist/>"}});
+    ASSERT_EQ(host::unpackArchive(archive, kPassword, data).status, host::UnpackStatus::Unpacked);
+    const fs::path a = data + "Archive/a.png";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [&] { fs::remove(a); }, "'a.png' is missing"},
+        {"emptied", [&] { fs::resize_file(a, 0); }, "'a.png' has 0 bytes, not 27"},
+        {"same size, other bytes", [&] { std::ofstream(a, std::ios::binary) << damaged; },
+         "'a.png' is damaged"},
+        {"a folder in its place",
+         [&] {
+             fs::remove(a);
+             fs::create_directory(a);
+         },
+         "'a.png' is not a file"},
+        {"its folder deleted", [&] { fs::remove_all(data + "Archive/sub"); }, "'sub' is missing"},
+    };
+    for (const Case& c : cases) {
+        c.damage();
+        auto r = host::unpackArchive(archive, kPassword, data);
+        EXPECT_EQ(r.status, host::UnpackStatus::Unpacked) << c.what << ": " << r.message;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << c.what << ": " << r.message;
+        EXPECT_EQ(slurp(a), picture) << c.what;
+        EXPECT_EQ(slurp(data + "Archive/sub/b.plist"), "<plist/>") << c.what;
+    }
+    // Intact: nothing is written (the file is the same one, not a new copy).
+    struct stat before, after;
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
+    EXPECT_EQ(host::unpackArchive(archive, kPassword, data).status, host::UnpackStatus::AlreadyUnpacked);
+    ASSERT_EQ(::stat(a.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    // Beyond the checksum budget only sizes are compared.
+    std::ofstream(a, std::ios::binary) << damaged;
+    host::UnpackLimits sizesOnly;
+    sizesOnly.maxCheckedBytes = 0;
+    EXPECT_EQ(host::unpackArchive(archive, kPassword, data, sizesOnly).status,
+              host::UnpackStatus::AlreadyUnpacked);
+}
+
+TEST_F(UnpackTest, LeftoversOfAStoppedUnpackGoButNeverThoseOfOneStillRunning) {
+    makeZip(archive, {{"a.png", "AAAA"}});
+    ASSERT_EQ(host::unpackArchive(archive, kPassword, data).status, host::UnpackStatus::Unpacked);
+    const std::string running = data + ".Archive.unpack-Running", killed = data + ".Archive.old-Killed";
+    fs::create_directories(running + "/sub");
+    std::ofstream(running + "/sub/x.png") << "half";
+    fs::create_directories(killed + "/Archive");
+
+    // Another copy of the game holds the folder's lock while it unpacks: this one waits and touches nothing.
+    const int other = ::open(data.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(host::unpackArchive(archive, kPassword, data, {}, &cancel).status,
+              host::UnpackStatus::Cancelled);
+    cancel = false;
+    std::atomic<bool> finished{false};
+    host::UnpackResult waited;
+    std::thread second([&] {
+        waited = host::unpackArchive(archive, kPassword, data, {}, &cancel);
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(finished.load()) << "waits for the other copy";
+    EXPECT_TRUE(fs::exists(running + "/sub/x.png"));
+    EXPECT_TRUE(fs::exists(killed));
+    ::close(other);  // the other copy is gone (it would have removed its folder; it was killed)
+    second.join();
+    EXPECT_EQ(waited.status, host::UnpackStatus::AlreadyUnpacked) << waited.message;
+    EXPECT_NE(waited.message.find("removed 2 folder(s)"), std::string::npos) << waited.message;
+    EXPECT_EQ(tree(data), (std::set<std::string>{"Archive", "Archive/.stitchloft-archive", "Archive/a.png"}));
+}
+
+TEST_F(UnpackTest, HostileNamesAreRefusedWithShortTrueMessages) {
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "d/";
+    struct Case {
+        std::string name, says;
+    };
+    const std::vector<Case> cases = {
+        {std::string(300, 'n') + ".png", "longer than 255 bytes"},
+        {deep + "x.png", "lies 2000 folders deep"},
+        {std::string(200, 'p') + "/" + std::string(200, 'q') + "/" + std::string(200, 'r') + "/" +
+             std::string(200, 's') + "/" + std::string(200, 't') + "/" + std::string(200, 'u') + ".png",
+         "too long a name"},
+    };
+    for (const Case& c : cases) {
+        makeZip(archive, {{"ok.png", "1"}, {c.name, "E"}});
+        auto r = host::unpackArchive(archive, kPassword, data);
+        EXPECT_EQ(r.status, host::UnpackStatus::Refused) << c.says;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        EXPECT_EQ(r.message.find("appears twice"), std::string::npos) << r.message;
+        EXPECT_LT(r.message.size(), archive.size() + 160) << r.message;
+        EXPECT_EQ(slurp(data + "Archive/old.png"), "earlier");
+    }
+    // Shown names never break a line or a character.
+    EXPECT_EQ(host::shownName("a\nb"), "'a\\x0ab'");
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\xc3\xa9";
+    const std::string shown = host::shownName(accents);
+    EXPECT_NE(shown.find("(200 bytes)"), std::string::npos) << shown;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto byte = [&shown](std::size_t at) { return static_cast<unsigned char>(shown[at]); };
+        if (byte(i) == 0xa9) {
+            EXPECT_TRUE(i > 0 && byte(i - 1) == 0xc3) << "cut inside a character at " << i;
+        }
+        if (byte(i) == 0xc3) {
+            EXPECT_TRUE(i + 1 < shown.size() && byte(i + 1) == 0xa9) << "cut inside a character at " << i;
+        }
+    }
 }
 
 TEST(SafeEntryPath, CleansOrRefuses) {
