@@ -38,6 +38,16 @@ struct State {
     std::thread worker;
     std::atomic<bool> cancel{false};
     std::atomic<bool> busy{false};
+    // A process may end without the host being uninstalled (exit() from inside a library): the worker must
+    // not be left joinable then, which would abort the process.
+    ~State() {
+        cancel = true;
+        if (!worker.joinable()) return;
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();
+        else
+            worker.join();
+    }
 };
 
 State& state() {

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/store/FileStore.h"
 #include "host/desktop/HostActivity.h"
+#include "platform/desktop/DisplayLoss.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "programs/script/HostCommands.h"
 #include "programs/script/ScriptRunner.h"
@@ -126,6 +127,7 @@ void DesktopProgram::chooseDataDir() {
 bool DesktopProgram::start(engine::Application& app, std::string& error) {
     app_ = &app;
     if (!platform_.open(error)) return false;
+    platform::onDisplayLost([this] { endWithoutDisplay(); });
     auto& d = engine::Director::instance();
     d.reset();
     engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
@@ -190,9 +192,23 @@ int DesktopProgram::runScript(std::istream& script, std::ostream& out) {
     return 0;
 }
 
+void DesktopProgram::endWithoutDisplay() {
+    if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
+    hostInstalled_ = false;
+    const bool saved = !store_ || store_->flush();
+    engine::log(engine::LogLevel::Warning, std::string("display: the connection to the display was lost; ") +
+                                               (saved ? "progress saved" : "progress could not be saved") +
+                                               ", the game ends");
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
 void DesktopProgram::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    platform::onDisplayLost(nullptr);
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
     if (store_ && !store_->flush())

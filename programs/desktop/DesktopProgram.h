@@ -31,6 +31,8 @@ class DesktopProgram {
 
   private:
     void chooseDataDir();
+    // The display was lost: saves the store and removes what is the game's own, touching nothing windowed.
+    void endWithoutDisplay();
 
     DesktopOptions opts_;
     platform::DesktopPlatform platform_;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/app/AppSettings.h"
+#include "game/bridge/AppSettings.h"
 #include "host/desktop/Unpack.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -1,11 +1,17 @@
 // The desktop program as a family or CI runs it: offscreen, under a script, with screenshots.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/desktop/Png.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -83,6 +89,69 @@ TEST_F(ProgramTest, BadInputIsReportedByNameAndNothingCrashes) {
     }
     Outcome r = runProgram("--script " + script("screenshot /nonexistent-dir/x.png\n"));
     EXPECT_NE(r.out.find("cannot write '/nonexistent-dir/x.png'"), std::string::npos) << r.out;
+}
+
+// Waits for a child for at most `seconds` (a guard against a hang, not a measurement); -1 if it is still
+// running then (it is killed).
+int waitFor(pid_t pid, double seconds) {
+    int status = 0;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < end;) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    // An X server of our own on a free display; it says which one on a pipe once it is ready.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    char number[16] = {};
+    ASSERT_GT(::read(ready[0], number, sizeof number - 1), 0) << "Xvfb did not start";
+    ::close(ready[0]);
+    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+
+    const std::string data = dir_ + "data/", log = dir_ + "log.txt";
+    const pid_t game = ::fork();
+    if (game == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (!std::freopen(log.c_str(), "w", stderr)) ::_exit(126);
+        const std::string program = std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft";
+        ::execl(program.c_str(), program.c_str(), "--data", data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Playing once its shader program is kept (the window and GL are up); then the X server goes away.
+    for (int i = 0; i < 1500 && !std::filesystem::exists(data + "gl-program.bin"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(data + "gl-program.bin"));
+    ::kill(server, SIGTERM);
+    waitFor(server, 30);
+    const int status = waitFor(game, 60);
+    std::ifstream logFile(log);
+    std::string said((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("the connection to the display was lost; progress saved"), std::string::npos) << said;
+    // The store holds what was set after the first save at launch: it was saved at the end.
+    std::ifstream store(data + "store.txt");
+    std::string saved((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("b IN_FLASH 1"), std::string::npos) << saved;
 }
 
 }  // namespace
