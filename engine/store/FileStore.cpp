@@ -169,9 +169,9 @@ bool FileStore::parse(const std::string& text, std::map<std::string, int>& ints,
     return true;
 }
 
-FileStore::FileStore(std::string path) : path_(std::move(path)) {
+FileStore::FileStore(std::string path, Saving saving) : path_(std::move(path)), saving_(saving) {
     load();
-    removeLeftovers();
+    if (saving_ == Saving::On) removeLeftovers();
 }
 
 void FileStore::removeLeftovers() {
@@ -220,6 +220,7 @@ void FileStore::load() {
 
 bool FileStore::flush() {
     ++saves;
+    if (saving_ == Saving::Off) return false;
     std::string data = serialize(ints_, bools_);
     std::string tmp;
     int lock = -1;
@@ -227,8 +228,10 @@ bool FileStore::flush() {
         std::string why = std::strerror(errno);
         if (!tmp.empty()) ::unlink(tmp.c_str());
         if (lock >= 0) ::close(lock);
-        log(LogLevel::Error, "store not saved to " + path_ + ": " + what + " failed (" + why +
-                                 "); the previous file is unchanged");
+        std::string message = "store not saved to " + path_ + ": " + what + " failed (" + why +
+                              "); the previous file is unchanged";
+        if (message != lastFailure_) log(LogLevel::Error, message);
+        lastFailure_ = message;
         return false;
     };
     lock = lockSaves(path_, true);
@@ -254,6 +257,7 @@ bool FileStore::flush() {
         ::close(dfd);
     }
     ::close(lock);
+    lastFailure_.clear();
     return true;
 }
 

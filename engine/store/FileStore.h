@@ -4,7 +4,9 @@
 // flock) from the temporary file's making to its rename: two copies of the game on one folder never fail
 // each other's save, and the file is always one whole save, the last one made. Temporary files a killed save
 // left are removed when the store is next loaded, if no save is under way. A corrupt or unreadable file reads
-// as empty, is kept aside as "<file>.corrupt" (never overwritten by a later save) and is reported once.
+// as empty, is kept aside as "<file>.corrupt" (never overwritten by a later save) and is reported once. A
+// save that fails is reported, the same failure again only after a save has worked. A store whose folder
+// cannot be written is made with Saving::Off: it reads the file and writes nothing.
 #pragma once
 #include <map>
 #include <string>
@@ -15,8 +17,9 @@ namespace engine {
 
 class FileStore : public MemoryStore {
   public:
-    // `path`: the full file path (e.g. Resources::instance().writablePath() + "store.txt").
-    explicit FileStore(std::string path);
+    enum class Saving { On, Off };
+    // `path`: the full file path (e.g. the data folder + "store.txt").
+    explicit FileStore(std::string path, Saving saving = Saving::On);
     bool flush() override;
     const std::string& path() const { return path_; }
     // True when the file existed but could not be read as a store (it was moved aside).
@@ -32,7 +35,9 @@ class FileStore : public MemoryStore {
     void load();
     void removeLeftovers();
     std::string path_;
+    Saving saving_;
     bool corrupt_ = false;
+    std::string lastFailure_;  // what the last failed save reported; "" after one that worked
 };
 
 }  // namespace engine

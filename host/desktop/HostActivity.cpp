@@ -241,22 +241,32 @@ std::vector<HostCall> takeHostLog() {
     return out;
 }
 
-std::string desktopDataDir() {
+namespace {
+
+// $<variable>/stitchloft (an absolute path only, as the base directory rules ask), else
+// ~/<fallback>/stitchloft.
+std::string appDir(const char* variable, const char* fallback) {
     fs::path base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
+    if (const char* x = std::getenv(variable); x && *x && fs::path(x).is_absolute())
         base = x;
     else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".local" / "share";
+        base = fs::path(home) / fallback;
     else
         return "";
     fs::path dir = base / "stitchloft";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-        engine::log(engine::LogLevel::Warning, "host: cannot make the data folder " + dir.string());
-        return "";
-    }
     return dir.string() + "/";
+}
+
+}  // namespace
+
+std::string desktopDataDir() {
+    return appDir("XDG_DATA_HOME", ".local/share");
+}
+
+std::string desktopCacheDir() {
+    return appDir("XDG_CACHE_HOME", ".cache");
 }
 
 bool isWebAddress(const std::string& url) {

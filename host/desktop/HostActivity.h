@@ -43,9 +43,13 @@ struct HostCall {
 // Calls since the last take.
 std::vector<HostCall> takeHostLog();
 
-// The writable directory of the app on this desktop: $XDG_DATA_HOME/stitchloft/ (else
-// ~/.local/share/stitchloft/), made when missing; with a trailing '/'. Empty when it cannot be made.
+// The app's folders on this desktop, each with a trailing '/' and made when missing (empty when there is no
+// home to put it in): the data folder, for what only the player's playing makes (the store),
+// $XDG_DATA_HOME/stitchloft/ else ~/.local/share/stitchloft/; and the cache folder, for what can be made
+// again (the unpacked archive, the linked shader program), $XDG_CACHE_HOME/stitchloft/ else
+// ~/.cache/stitchloft/.
 std::string desktopDataDir();
+std::string desktopCacheDir();
 // True for an http:// or https:// address with a host and no spaces or control characters.
 bool isWebAddress(const std::string& url);
 

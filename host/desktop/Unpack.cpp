@@ -274,6 +274,18 @@ bool safeEntryPath(const std::string& name, std::string& clean) {
     return true;
 }
 
+int removeUnpacked(const std::string& dir) {
+    const fs::path folder(dir);
+    std::error_code ec;
+    FolderLock lock(folder, nullptr);
+    if (lock.state() != FolderLock::State::Held) return 0;
+    int removed = removeLeftovers(folder);
+    if (fs::is_regular_file(folder / "Archive" / kStampName, ec) &&
+        fs::remove_all(folder / "Archive", ec) > 0 && !ec)
+        ++removed;
+    return removed;
+}
+
 std::string shownName(const std::string& name) {
     constexpr std::size_t kHead = 48, kTail = 16;
     auto escaped = [](const std::string& part) {

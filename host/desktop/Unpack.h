@@ -50,6 +50,11 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
                            const std::string& destDir, const UnpackLimits& limits = {},
                            const std::atomic<bool>* cancel = nullptr);
 
+// Removes from `dir` an unpacked archive (only an Archive/ folder that holds the unpack stamp) and what
+// stopped unpacks left there, under the folder's lock: for a folder that no longer holds the unpacked
+// archive (the data folder of earlier builds, which kept it there). The number of folders removed.
+int removeUnpacked(const std::string& dir);
+
 // The entry name made relative and clean ("a/./b" -> "a/b"); false when it would leave the folder.
 bool safeEntryPath(const std::string& name, std::string& clean);
 

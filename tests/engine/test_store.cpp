@@ -127,6 +127,25 @@ TEST_F(StoreTest, FailedSaveReportsAndKeepsThePreviousFile) {
     ASSERT_EQ(gLog.size(), 1u);
     EXPECT_NE(gLog[0].find("previous file is unchanged"), std::string::npos);
     EXPECT_EQ(read(path), before);
+    // The same failure again is not said again (a full disk would fill the log); after a save that worked
+    // it is.
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(gLog.size(), 1u);
+    fs::remove(path + ".lock");
+    EXPECT_TRUE(s.flush());
+    fs::remove(path + ".lock");
+    fs::create_directories(path + ".lock");
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(gLog.size(), 2u);
+    // A store whose folder cannot be written reads the file and writes nothing, saying nothing more.
+    fs::remove(path + ".lock");
+    gLog.clear();
+    FileStore readOnly(path, FileStore::Saving::Off);
+    EXPECT_EQ(readOnly.getIntegerForKey("A"), 2);
+    readOnly.setIntegerForKey("A", 3);
+    EXPECT_FALSE(readOnly.flush());
+    EXPECT_EQ(FileStore(path).getIntegerForKey("A"), 2);
+    EXPECT_TRUE(gLog.empty());
     // A store in a directory that does not exist fails the same way, without a crash.
     FileStore nowhere((dir / "missing" / "store.txt").string());
     EXPECT_FALSE(nowhere.flush());

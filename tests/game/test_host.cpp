@@ -243,6 +243,20 @@ TEST_F(UnpackTest, LeftoversOfAStoppedUnpackGoButNeverThoseOfOneStillRunning) {
     EXPECT_EQ(tree(data), (std::set<std::string>{"Archive", "Archive/.stitchloft-archive", "Archive/a.png"}));
 }
 
+TEST_F(UnpackTest, AnOldFolderLosesItsUnpackedArchiveAndNothingElse) {
+    makeZip(archive, {{"a.png", "AAAA"}});
+    ASSERT_EQ(host::unpackArchive(archive, kPassword, data).status, host::UnpackStatus::Unpacked);
+    fs::create_directories(data + ".Archive.unpack-Killed");
+    std::ofstream(data + "store.txt") << "progress";
+    EXPECT_EQ(host::removeUnpacked(data), 2);
+    EXPECT_EQ(tree(data), (std::set<std::string>{"store.txt"}));
+    // An Archive/ folder the unpacker did not make is not its to remove.
+    fs::create_directories(data + "Archive");
+    std::ofstream(data + "Archive/mine.png") << "someone's";
+    EXPECT_EQ(host::removeUnpacked(data), 0);
+    EXPECT_TRUE(fs::exists(data + "Archive/mine.png"));
+}
+
 TEST_F(UnpackTest, HostileNamesAreRefusedWithShortTrueMessages) {
     std::string deep;
     for (int i = 0; i < 2000; ++i) deep += "d/";
