@@ -121,6 +121,10 @@ void unzipResources(const std::vector<std::string>& args) {
                     "host: unzipResources needs the writable folder and the password");
         return;
     }
+    if (args[0].empty()) {
+        engine::log(engine::LogLevel::Warning, "host: there is no folder to unpack the archive into");
+        return;
+    }
     State& s = state();
     const std::string archive = archivePath();
     if (archive.empty()) return;

@@ -1,7 +1,6 @@
 #include "programs/desktop/DesktopProgram.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
 #include "engine/store/FileStore.h"
+#include "host/desktop/AppFolders.h"
 #include "host/desktop/HostActivity.h"
 #include "platform/desktop/DisplayLoss.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -93,35 +93,24 @@ DesktopProgram::~DesktopProgram() {
 }
 
 void DesktopProgram::chooseDataDir() {
-    namespace fs = std::filesystem;
-    std::string dir = opts_.dataDir;
-    if (dir.empty() && !opts_.scriptFile.empty()) {
+    if (opts_.dataDir.empty() && !opts_.scriptFile.empty()) {
         // a script starts from a fresh data directory, so its runs repeat
-        dataDir_ = platform::makeTempDir("stitchloft-data-");
+        dataDir_ = cacheDir_ = platform::makeTempDir("stitchloft-data-");
         ownsDataDir_ = true;
         return;
     }
-    if (dir.empty()) {
-        dir = host::desktopDataDir();  // $XDG_DATA_HOME/stitchloft, else ~/.local/share/stitchloft
-    }
-    std::error_code ec;
-    bool ok = !dir.empty();
-    if (ok) {
-        fs::create_directories(dir, ec);
-        std::string probe = (fs::path(dir) / ".write-test").string();
-        std::ofstream f(probe);
-        ok = f && (f << "ok") && (f.close(), true) && !f.fail();
-        fs::remove(probe, ec);
-    }
-    if (!ok) {
-        std::string tmp = platform::makeTempDir("stitchloft-data-");
-        engine::log(engine::LogLevel::Error, "data directory \"" + dir +
-                                                 "\" is not writable; progress is kept in " + tmp +
-                                                 " for this run only");
-        dir = tmp;
-    }
-    if (dir.back() != '/') dir += '/';
-    dataDir_ = dir;
+    host::AppFolders f = host::chooseAppFolders(opts_.dataDir);
+    dataDir_ = f.data;
+    cacheDir_ = f.cache;
+    saving_ = f.unwritable.empty();
+    if (!saving_)
+        engine::log(engine::LogLevel::Error, "progress cannot be saved: " + f.unwritable +
+                                                 "; the game plays on with what was saved there before");
+    else if (host::tidyDataFolder(f) > 0)
+        engine::log(engine::LogLevel::Info,
+                    "an earlier version's unpacked archive and shader program were "
+                    "removed from the data folder (the cache folder " +
+                        cacheDir_ + " keeps them now)");
 }
 
 bool DesktopProgram::start(engine::Application& app, std::string& error) {
@@ -135,12 +124,16 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
     chooseDataDir();
     if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(platform_.audio());
     d.setAudio(scriptAudio_ ? scriptAudio_.get() : &platform_.audio());
-    store_ = std::make_unique<engine::FileStore>(dataDir_ + "store.txt");
+    if (dataDir_.empty())
+        store_ = std::make_unique<engine::MemoryStore>();  // no folder at all: progress lasts this run
+    else
+        store_ = std::make_unique<engine::FileStore>(
+            dataDir_ + "store.txt", saving_ ? engine::FileStore::Saving::On : engine::FileStore::Saving::Off);
     d.setStore(store_.get());
     auto& res = engine::Resources::instance();
     res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
                                                  : std::vector<std::string>{opts_.resourceDir});
-    res.setWritablePath(dataDir_);
+    res.setWritablePath(cacheDir_);  // where the game has the archive unpacked
     if (!opts_.scriptFile.empty()) {
         installSimulatorHost(dataDir_);
     } else {
@@ -154,7 +147,7 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
         error = "the game did not start";
         return false;
     }
-    return platform_.show(app, *store_, dataDir_ + "gl-program.bin", error);
+    return platform_.show(app, *store_, cacheDir_.empty() ? "" : cacheDir_ + "gl-program.bin", error);
 }
 
 int DesktopProgram::play() {
@@ -195,7 +188,7 @@ int DesktopProgram::runScript(std::istream& script, std::ostream& out) {
 void DesktopProgram::endWithoutDisplay() {
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
-    const bool saved = !store_ || store_->flush();
+    const bool saved = !store_ || (saving_ && store_->flush());
     engine::log(engine::LogLevel::Warning, std::string("display: the connection to the display was lost; ") +
                                                (saved ? "progress saved" : "progress could not be saved") +
                                                ", the game ends");
@@ -211,7 +204,7 @@ void DesktopProgram::shutdown() {
     platform::onDisplayLost(nullptr);
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
-    if (store_ && !store_->flush())
+    if (store_ && !store_->flush() && saving_)
         engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
     platform_.shutdown();  // the director lets go of the audio and the store here
     scriptAudio_.reset();

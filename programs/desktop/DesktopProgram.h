@@ -39,7 +39,8 @@ class DesktopProgram {
     engine::Application* app_ = nullptr;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them
     std::unique_ptr<engine::KeyValueStore> store_;
-    std::string dataDir_;
+    std::string dataDir_, cacheDir_;  // the store; the unpacked archive and the shader program
+    bool saving_ = true;              // false when the data folder cannot be written
     bool ownsDataDir_ = false, hostInstalled_ = false, shutDown_ = false;
 };
 

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "engine/store/FileStore.h"
 #include "platform/desktop/Png.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -23,10 +25,15 @@ struct Outcome {
     std::string out;
 };
 
-Outcome runProgram(const std::string& args) {
+// The program's command line as run offscreen; `args` are shell words.
+std::string programLine(const std::string& args) {
     // The GL driver's allocations kept until exit are not the program's leaks (see sanitizer_options.cpp).
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                      std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft " + args + " 2>/dev/null";
+    return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+           std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft " + args;
+}
+
+// Runs a shell command line; what it wrote on standard output and its exit status.
+Outcome runShell(const std::string& cmd) {
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -36,6 +43,22 @@ Outcome runProgram(const std::string& args) {
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+Outcome runProgram(const std::string& args) {
+    return runShell(programLine(args) + " 2>/dev/null");
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(dir, ec)) out.insert(e.path().filename().string());
+    return out;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -152,6 +175,82 @@ TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
     std::ifstream store(data + "store.txt");
     std::string saved((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("b IN_FLASH 1"), std::string::npos) << saved;
+}
+
+TEST_F(ProgramTest, AReadOnlyOrFullDataFolderIsReadAndPlayedOnSavingNothingAndLeavingNothingInTmp) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
+    // Each set-up runs in a mount namespace of its own before the game, with $D the data folder.
+    const std::pair<const char*, std::string> cases[] = {
+        {"Read-only file system", "mount --bind -o ro \"$D\" \"$D\""},
+        {"No space left on device",
+         "cp -a \"$D\" \"$D.copy\" && mount -t tmpfs -o size=2m tmpfs \"$D\" && cp -a \"$D.copy/.\" \"$D/\" "
+         "&& "
+         "{ dd if=/dev/zero of=\"$D/fill\" bs=64k 2>/dev/null; true; }"},
+    };
+    const std::string play = script("frames 5\nstore\n");
+    int n = 0;
+    for (const auto& [reason, setUp] : cases) {
+        SCOPED_TRACE(reason);
+        const std::string data = dir_ + std::to_string(++n) + "data", tmp = dir_ + std::to_string(n) + "tmp/";
+        std::filesystem::create_directories(tmp);
+        // Played once where it could save: the archive unpacked, progress made.
+        ASSERT_EQ(runProgram("--data " + data + " --script " + play).status, 0);
+        {
+            engine::FileStore progress(data + "/store.txt");
+            progress.setIntegerForKey("TEST_PROGRESS", 7);
+            ASSERT_TRUE(progress.flush());
+        }
+        const std::string err = dir_ + "err.txt";
+        Outcome r = runShell("D='" + data + "' unshare -rm sh -c '" + setUp + " && exec env TMPDIR=" + tmp +
+                             " " + programLine("--data \"$D\" --script " + play) + "' 2>" + err);
+        const std::string said = slurp(err);
+        EXPECT_EQ(r.status, 0) << said;
+        EXPECT_NE(r.out.find("\"TEST_PROGRESS\":7"), std::string::npos)
+            << "what was saved is read: " << r.out;
+        const std::string message = "progress cannot be saved: the data folder " + data +
+                                    "/ cannot be written (" + reason +
+                                    "); the game plays on with what was saved there before";
+        const auto at = said.find(message);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find("progress", at + message.size()), std::string::npos) << "said once: " << said;
+        EXPECT_EQ(said.find("going on with the resources"), std::string::npos)
+            << "the archive was there: " << said;
+        EXPECT_EQ(namesIn(tmp), std::set<std::string>{}) << "nothing is left in the temporary folder";
+    }
+}
+
+TEST_F(ProgramTest, ProgressGoesInTheDataFolderCachesInTheCacheFolderWhichAnEarlierVersionsDataFolderLoses) {
+    const std::string home = dir_ + "home/", data = home + "share/stitchloft/",
+                      cache = home + "cache/stitchloft/";
+    // An earlier version kept the unpacked archive and the shader program beside the store.
+    ASSERT_EQ(runProgram("--data " + data + " --script " + script("frames 5\n")).status, 0);
+    ASSERT_TRUE(std::filesystem::exists(data + "Archive/.stitchloft-archive"));
+    ASSERT_TRUE(std::filesystem::exists(data + "gl-program.bin"));
+    const pid_t game = ::fork();
+    if (game == 0) {
+        ::setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home + "cache").c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (!std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+        const std::string program = std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft";
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Played in its window until the archive is unpacked and the shader program kept; then asked to end.
+    auto ready = [&] {
+        return std::filesystem::exists(cache + "Archive/.stitchloft-archive") &&
+               std::filesystem::exists(cache + "gl-program.bin");
+    };
+    for (int i = 0; i < 1500 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ready());
+    ::kill(game, SIGTERM);
+    const int status = waitFor(game, 60);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(namesIn(data), (std::set<std::string>{"store.txt", "store.txt.lock"}));
+    EXPECT_NE(slurp(data + "store.txt").find("IN_FLASH"), std::string::npos);
+    EXPECT_EQ(namesIn(cache), (std::set<std::string>{"Archive", "gl-program.bin"}));
 }
 
 }  // namespace

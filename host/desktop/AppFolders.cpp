@@ -1,0 +1,58 @@
+#include "host/desktop/AppFolders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/desktop/HostActivity.h"
+#include "host/desktop/Unpack.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+std::string whyNotWritable(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return "it does not exist and cannot be made";
+    std::string probe = (fs::path(dir) / ".write-test-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const bool ok = ::write(fd, "ok\n", 3) == 3 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return ok ? "" : std::strerror(error);
+}
+
+AppFolders chooseAppFolders(const std::string& dataOption) {
+    AppFolders f;
+    if (!dataOption.empty()) {
+        f.data = dataOption.back() == '/' ? dataOption : dataOption + "/";
+        std::error_code ec;
+        fs::create_directories(f.data, ec);
+        f.cache = f.data;
+    } else {
+        f.data = desktopDataDir();
+        f.cache = desktopCacheDir();
+    }
+    if (f.data.empty())
+        f.unwritable = "there is no data folder (neither XDG_DATA_HOME nor HOME is set)";
+    else if (const std::string why = whyNotWritable(f.data); !why.empty())
+        f.unwritable = "the data folder " + f.data + " cannot be written (" + why + ")";
+    return f;
+}
+
+int tidyDataFolder(const AppFolders& folders) {
+    if (folders.data.empty() || folders.data == folders.cache || !folders.unwritable.empty()) return 0;
+    int removed = removeUnpacked(folders.data);
+    for (const char* name : {"gl-program.bin", "gl-program.bin.new"}) {
+        std::error_code ec;
+        if (fs::remove(fs::path(folders.data) / name, ec)) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace host
