@@ -1,11 +1,14 @@
 // Sound generator: renders one sound of the catalogue (sounds.txt) into an MP3 in the resource folder.
 //   sl_soundgen <catalogue> <file name> <output.mp3> <work folder>
 // Effects, tool loops and the tune are synthesised here (mono, 44.1 kHz, from a random source seeded by the
-// file name, so every build gives the same sound); voices are spoken by espeak-ng and cleaned up here; lame
-// encodes. Loops are rendered on a ring (every event and filter tail wraps round the end), so the last
-// sample runs on into the first without a click; lame's gapless header tells the decoder to drop its padding.
-// A sound whose catalogue line and generator are unchanged since the last run is kept (work/<name>.key).
-// The output is written to a temporary file and renamed, so a failed run never leaves a half-made sound.
+// file name, so every build gives the same sound); voices are spoken by festival's HTS voice or by flite (see
+// kVoices) and cleaned up here; lame encodes. The tools run sealed in the work folder (see Sealed) and write
+// only files there. Loops are rendered on a ring (every event and filter tail wraps round the end), so the
+// last sample runs on into the first without a click; lame's gapless header tells the decoder to drop its
+// padding. A sound whose catalogue line and generator are unchanged since the last run is kept
+// (work/<name>.key). The output is written to a temporary file and renamed, so a failed run never leaves a
+// half-made sound.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -523,30 +527,76 @@ Buffer tune(Rng& rng) {
 
 // ---------------------------------------------------------------- voices
 
+// Who speaks which lines, and how. Every role has a voice of its own: the tailor is flite's male "rms"
+// speaker; the customers, the guest and the praise are festival's HTS voice of one woman, moved by the HTS
+// engine itself (its pitch shift in half-tones and its frequency warping, which makes the voice sound younger
+// above the speaker's own 0.45), so the words stay as clear as hers.
 struct Voice {
-    const char* name;
-    const char* espeak;  // voice and variant
-    int pitch, speed;
+    const char* role;
+    enum Engine { kHts, kFlite } engine;
+    const char* speaker;  // festival's voice (kHts) or flite's (kFlite)
+    double pitch;         // kHts: half-tones up from the speaker's own; kFlite: the mean pitch in Hz
+    double warp;          // kHts only: the frequency warping
+    double pace;          // speed against the speaker's own, above 1 faster
 };
-// The customer kinds speak in two different voices; the tailor and the praise have their own.
+constexpr const char* kSlt = "cmu_us_slt_arctic_hts";
 const Voice kVoices[] = {
-    {"kindB", "en-us+f2", 52, 150}, {"kindG", "en-gb+f4", 82, 158},  {"tailor", "en-us+m3", 48, 148},
-    {"guest", "en-us+f3", 68, 150}, {"praise", "en-us+f5", 78, 150},
+    {"kindB", Voice::kHts, kSlt, -1, 0.44, 1.0},     // a grown woman, low and calm
+    {"kindG", Voice::kHts, kSlt, 7, 0.55, 1.05},     // a girl, high and quick
+    {"guest", Voice::kHts, kSlt, 3, 0.49, 0.92},     // a young woman, warm and unhurried
+    {"praise", Voice::kHts, kSlt, 10, 0.50, 0.85},   // a bright cheering voice, drawn out
+    {"tailor", Voice::kFlite, "rms", 120, 0, 0.85},  // the tailor: a man
 };
 
 const Voice& voiceNamed(const std::string& name) {
     for (const Voice& v : kVoices)
-        if (name == v.name) return v;
+        if (name == v.role) return v;
     throw Failure("no voice named \"" + name + "\"");
 }
 
-void run(const std::vector<std::string>& args) {
+// The environment the tools run in: their own home, configuration, cache and temporary folders inside the
+// work folder, a fixed locale, and no sound server or display, so they read no user's settings, open no
+// audio device and write nothing outside the build tree.
+class Sealed {
+  public:
+    explicit Sealed(const fs::path& work) {
+        const fs::path home = work / "home";
+        for (const char* d : {"", ".config", ".cache", ".local/share", ".local/state", "run", "tmp"})
+            fs::create_directories(home / d);
+        fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+        const char* path = std::getenv("PATH");
+        vars_ = {"PATH=" + std::string(path ? path : "/usr/bin:/bin"),
+                 "HOME=" + home.string(),
+                 "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                 "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                 "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                 "XDG_STATE_HOME=" + (home / ".local/state").string(),
+                 "XDG_RUNTIME_DIR=" + (home / "run").string(),
+                 "TMPDIR=" + (home / "tmp").string(),
+                 "LC_ALL=C",
+                 "PULSE_SERVER=none",
+                 "AUDIODEV=/dev/null"};
+        for (std::string& v : vars_) envp_.push_back(v.data());
+        envp_.push_back(nullptr);
+    }
+    char** envp() { return envp_.data(); }
+
+  private:
+    std::vector<std::string> vars_;
+    std::vector<char*> envp_;
+};
+
+void run(const std::vector<std::string>& args, Sealed& env) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);  // nothing to read from the build
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw Failure(args[0] + " could not be started (is it installed? see deps.txt)");
+    int started = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), env.envp());
+    posix_spawn_file_actions_destroy(&io);
+    if (started != 0) throw Failure(args[0] + " could not be started (is it installed? see deps.txt)");
     int status = 0;
     if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Failure(args[0] + " failed");
@@ -586,41 +636,82 @@ Buffer readWav(const fs::path& path, int& rate) {
     throw Failure(path.string() + " has no sound data");
 }
 
-// Doubles the sample rate with a windowed-sinc half-band filter.
-Buffer upsample2(const Buffer& in) {
+// Brings a sound made at `rate` (at most kRate) up to kRate: windowed-sinc interpolation, 16 zero crossings
+// each side, cut a little below the source's Nyquist frequency.
+Buffer resample(const Buffer& in, int rate) {
+    if (rate == kRate) return in;
+    const double step = static_cast<double>(rate) / kRate, cut = 0.95;
     const int taps = 16;
-    Buffer out(in.size() * 2);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        out[2 * i] = in[i];
-        double v = 0;
-        for (int k = -taps + 1; k <= taps; ++k) {
-            long j = static_cast<long>(i) + k;
+    Buffer out(static_cast<std::size_t>(static_cast<double>(in.size()) / step));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) * step, v = 0;
+        long c = static_cast<long>(std::floor(t));
+        for (long j = c - taps + 1; j <= c + taps; ++j) {
             if (j < 0 || j >= static_cast<long>(in.size())) continue;
-            double x = (k - 0.5) * kPi, w = 0.5 + 0.5 * std::cos(x / taps);
-            v += in[static_cast<std::size_t>(j)] * std::sin(x) / x * w;
+            double x = t - static_cast<double>(j);
+            double w = 0.5 + 0.5 * std::cos(kPi * x / taps);
+            double s = std::fabs(x) < 1e-9 ? 1.0 : std::sin(kPi * cut * x) / (kPi * cut * x);
+            v += in[static_cast<std::size_t>(j)] * cut * s * w;
         }
-        out[2 * i + 1] = static_cast<float>(v);
+        out[i] = static_cast<float>(v);
     }
     return out;
 }
 
-Buffer speak(const Entry& e, const fs::path& work) {
+// The words as a Scheme string for festival.
+std::string schemeString(const std::string& s) {
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+// Speaks the words into a WAV file with the voice's engine.
+void synthesise(const Voice& v, const std::string& text, const fs::path& wav, Sealed& env) {
+    auto number = [](double x) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.3f", x);
+        return std::string(b);
+    };
+    if (v.engine == Voice::kFlite) {
+        run({"flite", "-voice", v.speaker, "--setf", "int_f0_target_mean=" + number(v.pitch), "--setf",
+             "duration_stretch=" + number(1 / v.pace), "-t", text, "-o", wav.string()},
+            env);
+        return;
+    }
+    const fs::path script = wav.string() + ".scm";
+    {
+        std::ofstream s(script);
+        s << "(voice_" << v.speaker << ")\n"
+          << "(set! hts_engine_params (append " << v.speaker << "::hts_engine_params (list '(\"-fm\" "
+          << number(v.pitch) << ") '(\"-a\" " << number(v.warp) << ") '(\"-r\" " << number(v.pace) << "))))\n"
+          << "(set! utt (Utterance Text " << schemeString(text) << "))\n"
+          << "(utt.synth utt)\n"
+          << "(utt.save.wave utt " << schemeString(wav.string()) << " 'riff)\n";
+        if (!s) throw Failure("cannot write " + script.string());
+    }
+    run({"festival", "--batch", script.string()}, env);
+    fs::remove(script);
+}
+
+Buffer speak(const Entry& e, const fs::path& work, Sealed& env) {
     if (e.text.empty()) throw Failure(e.file + ": a voice needs the words to speak");
     const Voice& v = voiceNamed(e.arg);
     fs::path wav = work / (e.file + ".speech.wav");
-    run({"espeak-ng", "-v", v.espeak, "-p", std::to_string(v.pitch), "-s", std::to_string(v.speed), "-w",
-         wav.string(), e.text});
+    fs::remove(wav);
+    synthesise(v, e.text, wav, env);
     int rate = 0;
     Buffer b = readWav(wav, rate);
     fs::remove(wav);
-    if (rate * 2 == kRate)
-        b = upsample2(b);
-    else if (rate != kRate)
-        throw Failure(e.file + ": espeak-ng spoke at " + std::to_string(rate) + " Hz");
+    if (rate <= 0 || rate > kRate)
+        throw Failure(e.file + ": the voice spoke at " + std::to_string(rate) + " Hz");
+    b = resample(b, rate);
     // trim the silence round the words, keeping a breath
     float peak = 0;
     for (float s : b) peak = std::max(peak, std::fabs(s));
-    if (peak <= 0) throw Failure(e.file + ": espeak-ng gave silence");
+    if (peak <= 0) throw Failure(e.file + ": the voice gave silence");
     std::size_t first = 0, last = b.size();
     while (first < b.size() && std::fabs(b[first]) < 0.02f * peak) ++first;
     while (last > first && std::fabs(b[last - 1]) < 0.02f * peak) --last;
@@ -632,16 +723,19 @@ Buffer speak(const Entry& e, const fs::path& work) {
     return words;
 }
 
-Buffer cheer(const Entry& e, const fs::path& work, Rng& rng) {
-    Buffer words = speak(e, work);
-    double len = static_cast<double>(words.size()) / kRate;
-    Mix m(len + 0.8, false);
+Buffer cheer(const Entry& e, const fs::path& work, Rng& rng, Sealed& env) {
+    Buffer words = speak(e, work, env);
+    // The words come first and clear; the sparkle follows them: kind B's rising arpeggio or kind G's falling
+    // shower of bells, with glints over its end.
+    const double len = static_cast<double>(words.size()) / kRate, tail = 1.0;
+    Mix m(len + tail, false);
     m.add(0.0, words, 1.0);
-    // kind B cheers over a rising arpeggio, kind G over a falling shower of bells
     std::vector<int> notes =
         e.arg == "kindB" ? std::vector<int>{84, 88, 91, 96} : std::vector<int>{100, 96, 91, 88, 84};
-    for (std::size_t i = 0; i < notes.size(); ++i) m.add(0.05 + 0.11 * i, bell(midiHz(notes[i]), 0.8), 0.22);
-    glints(m, rng, 0.1, len, 10, 0.12);
+    const double from = len - 0.1, step = 0.3 / static_cast<double>(notes.size() - 1);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        m.add(from + step * static_cast<double>(i), bell(midiHz(notes[i]), 0.8), 0.3);
+    glints(m, rng, from + 0.2, 0.4, 8, 0.15);
     scalePeak(m.b, 0.9);
     fadeEnds(m.b, 0.003, 0.15);
     return m.b;
@@ -677,7 +771,7 @@ std::string cacheKey(const Entry& e) {
     return hex;
 }
 
-Buffer render(const Entry& e, const fs::path& work) {
+Buffer render(const Entry& e, const fs::path& work, Sealed& env) {
     Rng rng(e.file);
     auto number = [&] {
         try {
@@ -694,8 +788,8 @@ Buffer render(const Entry& e, const fs::path& work) {
         checkSeam(b, e.file);
         return b;
     }
-    if (e.recipe == "voice") return speak(e, work);
-    if (e.recipe == "cheer") return cheer(e, work, rng);
+    if (e.recipe == "voice") return speak(e, work, env);
+    if (e.recipe == "cheer") return cheer(e, work, rng, env);
     throw Failure(e.file + ": no recipe named \"" + e.recipe + "\"");
 }
 
@@ -720,11 +814,13 @@ int main(int argc, char** argv) {
             fs::last_write_time(out, fs::file_time_type::clock::now());  // up to date: newer than its sources
             return 0;
         }
-        Buffer b = render(e, work);
+        Sealed env(work);
+        Buffer b = render(e, work, env);
         const fs::path wav = work / (file + ".wav");
         writeWav(wav, b);
         run({"lame", "--quiet", "--noreplaygain", "-m", "m", "-b", e.recipe == "music" ? "112" : "96", "-q",
-             "2", wav.string(), tmp.string()});
+             "2", wav.string(), tmp.string()},
+            env);
         fs::rename(tmp, out);
         fs::remove(wav);
         std::ofstream(keyFile) << key << "\n";
