@@ -109,13 +109,15 @@ void hintHand(Painter& p) {
 
 void chatBubble(Painter& p) {
     // The body sits right of centre (its texts are placed 25 right of the middle) and is centred on the
-    // picture's middle height, where the texts are centred; the tail points to the speaker at the bottom
-    // left.
+    // picture's middle height, where the texts are centred. The tail's tip is the picture's bottom middle,
+    // so it stays there when the bubble is mirrored: the scenes place a bubble by where its tail points
+    // (anchor (0.5, 0)), whichever way it faces.
     cairo_t* cr = p.cr();
+    const double mid = p.width() / 2.0;
     p.roundRect(48, 24, 246, 194, 60);
-    cairo_move_to(cr, 70, 44);
-    cairo_line_to(cr, 8, 6);
-    cairo_line_to(cr, 112, 28);
+    cairo_move_to(cr, mid - 22, 44);
+    cairo_line_to(cr, mid, 1);
+    cairo_line_to(cr, mid + 30, 44);
     cairo_close_path(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     p.paint(raised(kWhite));

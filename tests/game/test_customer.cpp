@@ -232,6 +232,22 @@ TEST_F(CharComeTest, StepsRunAtTheirTimes) {
     EXPECT_EQ(runningClass(), "Dress_Select");
 }
 
+TEST_F(CharComeTest, BubblesLieOnTheCanvasOnEveryProfileAndHersPointsAtHerHead) {
+    for (float scaleY : {1.0f, 0.75f, 0.65f})
+        for (int seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+            SCOPED_TRACE("SCALE_Y " + std::to_string(scaleY) + ", seed " + std::to_string(seed));
+            SetUp();
+            game::SCALE_Y = scaleY;
+            engine::random().seed_(static_cast<std::uint64_t>(seed));
+            start(game::Char_Come::scene());
+            until(7.0);
+            expectBubbleFits(running(), "Excuse me, I need an impressive dress.", true);
+            until(11.55);
+            expectBubbleFits(running(), "Sure, Let me take your measurements to make the dress for you.",
+                             false);
+        }
+}
+
 TEST_F(CharComeTest, ChatVoicesFollowTheKindAndSoundOffKeepsBubblesAndTiming) {
     struct Case {
         int music;

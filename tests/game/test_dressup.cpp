@@ -237,6 +237,24 @@ TEST_F(DressUpTest, FarewellZoomsHerInAndTheDoorsCloseBehindHer) {
     EXPECT_EQ(door(false)->getWorldBoundingBox().maxY(), 1024);
 }
 
+TEST_F(DressUpTest, HerBubblesLieOnTheCanvasOnEveryProfileAndPointAtHerHead) {
+    for (float scaleY : {1.0f, 0.75f, 0.65f})
+        for (int face = 1; face <= 6; ++face) {
+            SCOPED_TRACE("SCALE_Y " + std::to_string(scaleY) + ", face " + std::to_string(face));
+            SetUp();
+            game::SCALE_Y = scaleY;
+            game::STORE_FACE = face;
+            game::STORE_BODY = (face + 1) / 2;
+            open();
+            expectBubbleFits(running(), "Make My Dress More Beautifull, Can you help me..!", true);
+            next();
+            wait(1.05);
+            next();
+            wait(2.05);
+            expectBubbleFits(running(), "Thank you...!!!", true);
+        }
+}
+
 TEST_F(DressUpTest, CheerFollowsTheFaceAndSoundOffStillThanks) {
     struct Case {
         int face, music;

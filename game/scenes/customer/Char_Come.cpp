@@ -52,14 +52,16 @@ constexpr float kHolderStartScale = 0.7f;
 constexpr Vec2 kWalkIn{0, -350};
 constexpr float kWalkTime = 2.0f;
 
-// The two lines of the dialogue, in the customer holder at z 10.
+// The two lines of the dialogue, in the customer holder at z 10: hers points at her head; the tailor's,
+// on the right by the counter (the bubble 454 to 754 across), points down to the tailor across it.
 constexpr int kBubbleZ = 10;
-const BubbleLook kRequest{"Excuse me, I need an impressive dress.", 33, false, {0, 0}, {150, 480}, 25, 4.5f};
+const BubbleLook kRequest{
+    "Excuse me, I need an impressive dress.", 33, false, kTailTip, kCustomerSpeaks, 25, 4.5f};
 const BubbleLook kReply{"Sure, Let me take your measurements to make the dress for you.",
                         25,
                         true,
-                        {1, 0},
-                        {500, 200},
+                        kTailTip,
+                        {320, 200},
                         -25,
                         5.0f};
 

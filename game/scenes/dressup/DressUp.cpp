@@ -56,9 +56,12 @@ constexpr Vec2 kCategoryBarAt{0, 550};
 constexpr float kBackgroundButtonDown = 280;  // below the top edge
 constexpr int kBackgroundCount = 3;
 
-// The speech bubbles: the welcome in the chat layer, and the thank-you that removes itself after 4 s.
+// Her speech bubbles, in the chat layer and pointing at her head (see say): the welcome, mirrored, and the
+// thank-you that removes itself after 4 s.
 constexpr int kBubbleZ = 10;
-const BubbleLook kThanks{"Thank you...!!!", 40, false, {0, 0}, {450, 600}, 25, 4.0f};
+const BubbleLook kWelcome{
+    "Make My Dress More Beautifull, Can you help me..!", 30, true, kTailTip, {}, -25, 0};
+const BubbleLook kThanks{"Thank you...!!!", 40, false, kTailTip, {}, 25, 4.0f};
 constexpr Vec2 kHeartsAt{300, 600};
 
 // The farewell: the shop behind her, the doors sliding together after 2 s, the thank-you after 2 s.
@@ -168,9 +171,7 @@ bool DressUp::init() {
     chatLayer_->setPosition(0, 0);
     chatLayer_->setScale(1, SCALE_Y);
     addChild(chatLayer_, 10);
-    const BubbleLook welcome{
-        "Make My Dress More Beautifull, Can you help me..!", 30, true, {1, 0}, {W, 300}, -25, 0};
-    chatLayer_->addChild(makeSpeechBubble(welcome), kBubbleZ);
+    say(kWelcome);
 
     backButton_ = makeButton("BTN_Back.png", {60, H - 160}, 9);
     nextButton_ = makeButton("BTN_Next.png", {W - 60, H - 160}, 9);
@@ -332,11 +333,17 @@ void DressUp::OUT_CREATE(engine::Node* background) {
 }
 
 void DressUp::Heart_Part(engine::Node*) {
-    chatLayer_->addChild(makeSpeechBubble(kThanks), kBubbleZ);
+    say(kThanks);
     if (MUSIC == 1) playCue(isKindB(STORE_FACE) ? "Vocal_B1.mp3" : "Vocal_G1.mp3");
     engine::Node* hearts = makeParticles("Heart_Part.plist");
     hearts->setPosition(kHeartsAt);
     chatLayer_->addChild(hearts, 100);
+}
+
+void DressUp::say(const BubbleLook& look) {
+    BubbleLook placed = look;
+    placed.position = chatLayer_->convertToNodeSpace(customerHolder_->convertToWorldSpace(kCustomerSpeaks));
+    chatLayer_->addChild(makeSpeechBubble(placed), kBubbleZ);
 }
 
 // --- stickers

@@ -15,6 +15,8 @@
 
 namespace game {
 
+struct BubbleLook;
+
 class DressUp : public engine::Scene {
   public:
     static engine::Scene* scene();
@@ -59,6 +61,8 @@ class DressUp : public engine::Scene {
     engine::Vec2 takeTouch(const engine::Touch* touch);
     bool overDustbin(engine::Vec2 showPoint) const;
     void setStep(int step);
+    // Shows one of her bubbles in the chat layer, its tail at her head wherever the show node has her.
+    void say(const BubbleLook& look);
     engine::Button* makeButton(const std::string& picture, engine::Vec2 at, int z);
 
     engine::Size winSize_;
