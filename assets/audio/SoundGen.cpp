@@ -541,11 +541,11 @@ struct Voice {
 };
 constexpr const char* kSlt = "cmu_us_slt_arctic_hts";
 const Voice kVoices[] = {
-    {"kindB", Voice::kHts, kSlt, -1, 0.44, 1.0},     // a grown woman, low and calm
-    {"kindG", Voice::kHts, kSlt, 7, 0.55, 1.05},     // a girl, high and quick
-    {"guest", Voice::kHts, kSlt, 3, 0.49, 0.92},     // a young woman, warm and unhurried
-    {"praise", Voice::kHts, kSlt, 10, 0.50, 0.85},   // a bright cheering voice, drawn out
-    {"tailor", Voice::kFlite, "rms", 120, 0, 0.85},  // the tailor: a man
+    {"kindB", Voice::kHts, kSlt, -1, 0.44, 1.0},     // kind B: low and calm
+    {"kindG", Voice::kHts, kSlt, 7, 0.55, 1.05},     // kind G: high, young and quick
+    {"guest", Voice::kHts, kSlt, 3, 0.49, 0.92},     // the customer at the dress-up: warm, unhurried
+    {"praise", Voice::kHts, kSlt, 10, 0.50, 0.85},   // the praise words: bright and drawn out
+    {"tailor", Voice::kFlite, "rms", 120, 0, 0.85},  // the tailor: a man, slow and clear
 };
 
 const Voice& voiceNamed(const std::string& name) {
