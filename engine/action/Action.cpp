@@ -442,83 +442,85 @@ float EaseAction::apply(Ease kind, float t, float rate) {
 void ActionManager::add(Node* target, Action* action) {
     if (!target || !action) return;
     action->startWithTarget(target);
-    Entry e{target, std::shared_ptr<Action>(action), false, Director::instance().frame()};
-    if (stepping_)
-        added_.push_back(std::move(e));
-    else
-        entries_.push_back(std::move(e));
+    auto e = std::make_unique<Entry>(Entry{target, std::shared_ptr<Action>(action), false, Director::instance().frame()});
+    byNode_[target].push_back(e.get());
+    byAction_[action] = e.get();
+    entries_.push_back(std::move(e));
+}
+
+// Marks a running entry ended and drops it from the indexes; the list closes up later.
+void ActionManager::retire(Entry* e) {
+    e->removed = true;
+    ++removed_;
+    if (auto it = byAction_.find(e->action.get()); it != byAction_.end() && it->second == e) byAction_.erase(it);
+    if (auto it = byNode_.find(e->target); it != byNode_.end()) {
+        std::erase(it->second, e);
+        if (it->second.empty()) byNode_.erase(it);
+    }
+    e->action->stop();
+}
+
+void ActionManager::compact() {
+    if (stepping_ || removed_ == 0) return;
+    std::erase_if(entries_, [](const auto& e) { return e->removed; });
+    removed_ = 0;
 }
 
 void ActionManager::removeAll(Node* target) {
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.target == target && !e.removed) {
-                e.removed = true;
-                e.action->stop();
-            }
-    if (!stepping_) compact();
+    auto it = byNode_.find(target);
+    if (it == byNode_.end()) return;
+    std::vector<Entry*> running = std::move(it->second);
+    byNode_.erase(it);
+    for (Entry* e : running) retire(e);
+    if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
 }
 
 void ActionManager::remove(Action* action) {
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.action.get() == action && !e.removed) {
-                e.removed = true;
-                e.action->stop();
-            }
-    if (!stepping_) compact();
+    auto it = byAction_.find(action);
+    if (it == byAction_.end()) return;
+    retire(it->second);
+    if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
 }
 
 void ActionManager::removeByTag(Node* target, int tag) {
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.target == target && !e.removed && e.action->getTag() == tag) {
-                e.removed = true;
-                e.action->stop();
-                if (!stepping_) compact();
-                return;
-            }
+    auto it = byNode_.find(target);
+    if (it == byNode_.end()) return;
+    for (Entry* e : it->second)
+        if (e->action->getTag() == tag) {
+            retire(e);
+            break;
+        }
+    if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
 }
 
 Action* ActionManager::getByTag(const Node* target, int tag) const {
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.target == target && !e.removed && e.action->getTag() == tag) return e.action.get();
+    auto it = byNode_.find(target);
+    if (it == byNode_.end()) return nullptr;
+    for (Entry* e : it->second)
+        if (e->action->getTag() == tag) return e->action.get();
     return nullptr;
 }
 
 int ActionManager::count(const Node* target) const {
-    int n = 0;
-    for (auto* list : {&entries_, &added_})
-        for (auto& e : *list)
-            if (e.target == target && !e.removed) ++n;
-    return n;
-}
-
-void ActionManager::compact() {
-    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
-    std::erase_if(added_, [](const Entry& e) { return e.removed; });
+    auto it = byNode_.find(target);
+    return it == byNode_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 void ActionManager::update(float dt) {
     const auto frame = Director::instance().frame();
     stepping_ = true;
+    // Actions added while stepping go to the end and first step next frame.
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries_[i].removed || entries_[i].addedFrame >= frame) continue;
-        Node* target = entries_[i].target;
-        if (!target->isRunning()) continue;
-        std::shared_ptr<Action> keep = entries_[i].action;
+        Entry* e = entries_[i].get();
+        if (e->removed || e->addedFrame >= frame) continue;
+        if (!e->target->isRunning()) continue;
+        std::shared_ptr<Action> keep = e->action;
         keep->step(dt);
-        if (keep->isDone() && !entries_[i].removed) {
-            entries_[i].removed = true;
-            keep->stop();
-        }
+        if (keep->isDone() && !e->removed) retire(e);
     }
     stepping_ = false;
     compact();
-    for (auto& e : added_) entries_.push_back(std::move(e));
-    added_.clear();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -375,7 +376,7 @@ public:
     Action* getByTag(const Node* target, int tag) const;
     int count(const Node* target) const;
     void update(float dt);
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return entries_.size() - removed_; }
 
 private:
     struct Entry {
@@ -384,9 +385,15 @@ private:
         bool removed = false;
         unsigned long long addedFrame = 0;  // actions added during frame F first step in frame F + 1
     };
+    void retire(Entry* e);
     void compact();
-    std::vector<Entry> entries_;
-    std::vector<Entry> added_;
+    // In the order added (the order they step); an action that ends is only marked, and the marked ones
+    // are closed up after the frame's steps or once they are half the list.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::size_t removed_ = 0;
+    // The running ones by node (in the order added) and by action.
+    std::unordered_map<const Node*, std::vector<Entry*>> byNode_;
+    std::unordered_map<const Action*, Entry*> byAction_;
     bool stepping_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/input/Events.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/physics/Physics.h"
 #include "engine/scene/Director.h"
@@ -14,13 +13,16 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
                                                              Node* node) {
     l->node = node;
     l->removed = false;
-    touch_.push_back(std::move(l));
+    byNode_[node].touch.push_back(std::move(l));
+    ++touchCount_;
+    ++listenersVersion_;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerKeyboard> l, Node* node) {
     l->node = node;
     l->removed = false;
     keys_.push_back(std::move(l));
+    ++byNode_[node].keys;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerPhysicsContact> l,
@@ -28,63 +30,67 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
     l->node = node;
     l->removed = false;
     contact_.push_back(std::move(l));
+    ++byNode_[node].contacts;
 }
 
 void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l) {
     if (!l) return;
     l->removed = true;
-    std::erase(touch_, l);
+    auto it = byNode_.find(l->node);
+    if (it == byNode_.end()) return;
+    touchCount_ -= std::erase(it->second.touch, l);
+    ++listenersVersion_;
+    if (it->second.touch.empty() && !it->second.keys && !it->second.contacts) byNode_.erase(it);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    for (auto& l : touch_)
+    paused_.erase(node);
+    auto it = byNode_.find(node);
+    if (it == byNode_.end()) return;
+    NodeListeners own = std::move(it->second);
+    byNode_.erase(it);
+    for (auto& l : own.touch)
         if (l->node == node) l->removed = true;
-    for (auto& l : keys_)
-        if (l->node == node) l->removed = true;
-    for (auto& l : contact_)
-        if (l->node == node) l->removed = true;
-    std::erase_if(touch_, [](auto& l) { return l->removed; });
-    std::erase_if(keys_, [](auto& l) { return l->removed; });
-    std::erase_if(contact_, [](auto& l) { return l->removed; });
-    std::erase(paused_, node);
-}
-
-void EventDispatcher::pauseEventListenersForTarget(Node* node) {
-    if (!isPaused(node)) paused_.push_back(node);
-}
-void EventDispatcher::resumeEventListenersForTarget(Node* node) { std::erase(paused_, node); }
-bool EventDispatcher::isPaused(const Node* node) const {
-    return std::find(paused_.begin(), paused_.end(), node) != paused_.end();
-}
-
-std::vector<std::shared_ptr<EventListenerTouchOneByOne>> EventDispatcher::ordered() {
-    std::vector<Node*> order;
-    if (Scene* s = Director::instance().getRunningScene()) s->collectDrawOrder(order);
-    std::unordered_map<const Node*, int> index;
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) index[order[i]] = i;
-    struct Item {
-        int idx;
-        int reg;
-        std::shared_ptr<EventListenerTouchOneByOne> l;
+    touchCount_ -= own.touch.size();
+    ++listenersVersion_;
+    auto mine = [node](auto& l) {
+        if (l->node != node) return false;
+        l->removed = true;
+        return true;
     };
-    std::vector<Item> items;
-    for (int r = 0; r < static_cast<int>(touch_.size()); ++r) {
-        auto it = index.find(touch_[r]->node);
-        if (it == index.end() || !touch_[r]->node->isRunning()) continue;
-        items.push_back({it->second, r, touch_[r]});
-    }
+    if (own.keys) std::erase_if(keys_, mine);
+    if (own.contacts) std::erase_if(contact_, mine);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node) { paused_.insert(node); }
+void EventDispatcher::resumeEventListenersForTarget(Node* node) { paused_.erase(node); }
+bool EventDispatcher::isPaused(const Node* node) const { return paused_.count(node) > 0; }
+
+std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
+    Scene* scene = Director::instance().getRunningScene();
+    if (ordered_ && orderedTree_ == Node::treeVersion() && orderedListeners_ == listenersVersion_ &&
+        orderedScene_ == scene)
+        return ordered_;
+    auto out = std::make_shared<TouchList>();
+    out->reserve(touchCount_);
+    if (scene && touchCount_)
+        scene->forEachInDrawOrder([&](Node* n) {
+            auto it = byNode_.find(n);
+            if (it == byNode_.end() || !n->isRunning()) return;
+            out->insert(out->end(), it->second.touch.begin(), it->second.touch.end());
+        });
     // Top-most node first; for one node, the listener registered last first.
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.idx != b.idx ? a.idx > b.idx : a.reg > b.reg;
-    });
-    std::vector<std::shared_ptr<EventListenerTouchOneByOne>> out;
-    for (auto& i : items) out.push_back(i.l);
-    return out;
+    std::reverse(out->begin(), out->end());
+    ordered_ = std::move(out);
+    orderedTree_ = Node::treeVersion();
+    orderedListeners_ = listenersVersion_;
+    orderedScene_ = scene;
+    return ordered_;
 }
 
 void EventDispatcher::deliver(Touch& t, int phase) {
     auto listeners = ordered();
-    for (auto& l : listeners) {
+    for (auto& l : *listeners) {
         if (l->removed) continue;
         bool paused = isPaused(l->node);
         auto claimedIt = std::find(l->claimed.begin(), l->claimed.end(), t.id);
@@ -117,7 +123,8 @@ void EventDispatcher::touchMoved(Touch& t) {
 }
 void EventDispatcher::touchEnded(Touch& t) {
     if (Director::instance().isTransitioning()) {
-        for (auto& l : touch_) std::erase(l->claimed, t.id);
+        for (auto& [node, own] : byNode_)
+            for (auto& l : own.touch) std::erase(l->claimed, t.id);
         return;
     }
     deliver(t, 2);
@@ -149,11 +156,14 @@ void EventDispatcher::keyPressed(KeyCode k) { deliverKey(k, false); }
 void EventDispatcher::keyReleased(KeyCode k) { deliverKey(k, true); }
 
 void EventDispatcher::clear() {
-    touch_.clear();
+    byNode_.clear();
+    touchCount_ = 0;
     keys_.clear();
     for (auto& l : contact_) l->removed = true;
     contact_.clear();
     paused_.clear();
+    ordered_.reset();
+    ++listenersVersion_;
 }
 
 }  // namespace engine

@@ -5,7 +5,10 @@
 // transition runs.
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -81,16 +84,28 @@ public:
     void keyPressed(KeyCode k);
     void keyReleased(KeyCode k);
     void clear();
-    std::size_t touchListenerCount() const { return touch_.size(); }
+    std::size_t touchListenerCount() const { return touchCount_; }
 
 private:
-    std::vector<std::shared_ptr<EventListenerTouchOneByOne>> ordered();
+    using TouchList = std::vector<std::shared_ptr<EventListenerTouchOneByOne>>;
+    // The touch listeners of the running scene, top first; made again only when the scene graph or the
+    // listeners changed, and never changed once handed out (a delivery walks its own copy).
+    std::shared_ptr<const TouchList> ordered();
     void deliver(Touch& t, int phase);
     void deliverKey(KeyCode k, bool released);
-    std::vector<std::shared_ptr<EventListenerTouchOneByOne>> touch_;
+    // Each node's listeners: touch ones in the order registered, and how many key and contact ones.
+    struct NodeListeners {
+        TouchList touch;
+        int keys = 0, contacts = 0;
+    };
+    std::unordered_map<const Node*, NodeListeners> byNode_;
+    std::size_t touchCount_ = 0;
     std::vector<std::shared_ptr<EventListenerKeyboard>> keys_;
     std::vector<std::shared_ptr<EventListenerPhysicsContact>> contact_;
-    std::vector<const Node*> paused_;
+    std::unordered_set<const Node*> paused_;
+    std::shared_ptr<const TouchList> ordered_;
+    std::uint64_t orderedTree_ = 0, listenersVersion_ = 0, orderedListeners_ = 0;
+    const Node* orderedScene_ = nullptr;
 };
 
 }  // namespace engine

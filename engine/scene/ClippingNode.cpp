@@ -28,12 +28,14 @@ void ClippingNode::setStencil(Node* stencil) {
         if (stencil_->isRunning()) stencil_->onExit();
         stencil_->cleanup();
         stencil_->parent_ = nullptr;
+        stencil_->transformChanged();
         stencil_->release();
     }
     stencil_ = stencil;
     if (stencil_) {
         // The stencil is in this node's coordinates (for its transforms and getScene) without being a child.
         stencil_->parent_ = this;
+        stencil_->transformChanged();
         if (running_) stencil_->onEnter();
     }
 }

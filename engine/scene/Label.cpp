@@ -49,7 +49,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             TextAlign align) {
     Label* l = createNode<Label>();
     if (!l) return nullptr;
-    l->anchor_ = {0.5f, 0.5f};
+    l->setAnchorPoint({0.5f, 0.5f});
     l->font_ = fontFile;
     l->fontPath_ = Resources::instance().fullPathFor(fontFile);
     if (l->fontPath_.empty())
@@ -117,6 +117,7 @@ void Label::layout() {
     Size s = textMeasurer().measure(cmd());
     if (dimensions_.height > 0) s.height = dimensions_.height;
     contentSize_ = s;
+    transformChanged();
 }
 
 void Label::draw(Renderer& r, const Affine& world) {

@@ -13,6 +13,13 @@ namespace engine {
 
 namespace {
 unsigned long long gArrival = 0;
+std::uint64_t gTreeVersion = 0;
+}  // namespace
+
+std::uint64_t Node::treeVersion() { return gTreeVersion; }
+
+bool Node::drawsBefore(const Node* a, const Node* b) {
+    return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
 }
 
 Node::Node() = default;
@@ -24,6 +31,7 @@ Node::~Node() {
     d.getScheduler().unscheduleAll(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);
     for (Node* c : children_) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->release();
     }
@@ -41,6 +49,12 @@ void Node::setLocalZOrder(int z) {
     // A reordered node goes after its equals, as if added again.
     z_ = z;
     arrival_ = ++gArrival;
+    if (parent_ && parent_->isChild(this)) {
+        parent_->leaveDrawOrder(this);
+        parent_->enterDrawOrder(this);
+        ++parent_->childrenVersion_;
+    }
+    ++gTreeVersion;
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0); }
@@ -53,19 +67,80 @@ void Node::addChild(Node* child, int z, int tag) {
     child->z_ = z;
     child->tag_ = tag;
     child->arrival_ = ++gArrival;
+    if (childHoles_ * 2 > children_.size()) compactChildren();
+    child->childSlot_ = children_.size();
     children_.push_back(child);
+    enterDrawOrder(child);
+    child->transformChanged();
+    ++childrenVersion_;
+    ++gTreeVersion;
     if (running_) child->onEnter();
 }
 
 void Node::detachChild(Node* child, bool doCleanup) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (!isChild(child)) return;
     if (child->running_) child->onExit();
     if (doCleanup) child->cleanup();
-    children_.erase(it);
+    // The callbacks above may have moved it already.
+    if (!isChild(child)) return;
+    children_[child->childSlot_] = nullptr;
+    ++childHoles_;
+    leaveDrawOrder(child);
     child->parent_ = nullptr;
+    child->transformChanged();
+    ++childrenVersion_;
+    ++gTreeVersion;
     // Let go at the end of the frame, so a node removed inside its own callback outlives the call.
     child->autorelease();
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    if (childHoles_) compactChildren();
+    return children_;
+}
+
+void Node::compactChildren() const {
+    std::erase(children_, nullptr);
+    childHoles_ = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->childSlot_ = i;
+}
+
+void Node::enterDrawOrder(Node* child) {
+    // A list that is mostly gaps (children removed and none drawn since) is closed up first.
+    if (drawHoles_ > 16 && drawHoles_ * 2 > drawOrder_.size()) sortChildren();
+    child->drawSlot_ = drawOrder_.size();
+    drawOrder_.push_back(child);
+    // Appended after every child it draws after: already in place.
+    if (sortedCount_ + 1 == drawOrder_.size()) {
+        const Node* last = sortedCount_ ? drawOrder_[sortedCount_ - 1] : nullptr;
+        if (sortedCount_ == 0 || (last && drawsBefore(last, child))) ++sortedCount_;
+    }
+}
+
+void Node::leaveDrawOrder(Node* child) {
+    if (child->drawSlot_ >= drawOrder_.size() || drawOrder_[child->drawSlot_] != child) return;
+    drawOrder_[child->drawSlot_] = nullptr;
+    ++drawHoles_;
+}
+
+void Node::sortChildren() {
+    if (sortedCount_ == drawOrder_.size() && drawHoles_ == 0) return;
+    // Close the gaps, keeping the sorted part and the newcomers apart.
+    std::size_t kept = 0, sorted = 0;
+    for (std::size_t i = 0; i < drawOrder_.size(); ++i) {
+        if (i == sortedCount_) sorted = kept;
+        if (drawOrder_[i]) drawOrder_[kept++] = drawOrder_[i];
+    }
+    if (sortedCount_ >= drawOrder_.size()) sorted = kept;
+    drawOrder_.resize(kept);
+    auto before = [](const Node* a, const Node* b) { return drawsBefore(a, b); };
+    auto mid = drawOrder_.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::sort(mid, drawOrder_.end(), before);
+    if (sorted > 0 && mid != drawOrder_.end() && before(*mid, *(mid - 1)))
+        std::inplace_merge(drawOrder_.begin(), mid, drawOrder_.end(), before);
+    for (std::size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i]->drawSlot_ = i;
+    sortedCount_ = drawOrder_.size();
+    drawHoles_ = 0;
 }
 
 void Node::removeFromParentAndCleanup(bool doCleanup) {
@@ -79,31 +154,30 @@ void Node::removeChildByTag(int tag, bool doCleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
-    auto copy = children_;
+    auto copy = getChildren();
     for (Node* c : copy) detachChild(c, doCleanup);
 }
 
 Node* Node::getChildByTag(int tag) const {
     for (Node* c : children_)
-        if (c->tag_ == tag) return c;
+        if (c && c->tag_ == tag) return c;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : children_)
-        if (c->name_ == name) return c;
+        if (c && c->name_ == name) return c;
     return nullptr;
 }
 
 std::vector<Node*> Node::sortedChildren() const {
-    std::vector<Node*> v = children_;
-    std::stable_sort(v.begin(), v.end(), [](const Node* a, const Node* b) {
-        return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
-    });
-    return v;
+    const_cast<Node*>(this)->sortChildren();
+    return drawOrder_;
 }
 
 Affine Node::getNodeToParentTransform() const {
+    if (!localDirty_) return local_;
+    localDirty_ = false;
     // translate(position) * rotate * scale * translate(-anchor in points)
     float rad = -rotation_ * 3.14159265358979f / 180.0f;  // clockwise positive
     float cs = std::cos(rad), sn = std::sin(rad);
@@ -115,6 +189,7 @@ Affine Node::getNodeToParentTransform() const {
     m.d = cs * scaleY_;
     m.tx = position_.x - (m.a * ax + m.c * ay);
     m.ty = position_.y - (m.b * ax + m.d * ay);
+    local_ = m;
     return m;
 }
 
@@ -167,13 +242,15 @@ void Node::unscheduleUpdate() {
 
 void Node::onEnter() {
     running_ = true;
-    auto copy = children_;
+    ++gTreeVersion;
+    auto copy = getChildren();
     for (Node* c : copy) c->onEnter();
 }
 
 void Node::onExit() {
     running_ = false;
-    auto copy = children_;
+    ++gTreeVersion;
+    auto copy = getChildren();
     for (Node* c : copy) c->onExit();
 }
 
@@ -183,7 +260,7 @@ void Node::cleanup() {
     d.getScheduler().unscheduleAll(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);
     updateScheduled_ = false;
-    auto copy = children_;
+    auto copy = getChildren();
     for (Node* c : copy) c->cleanup();
 }
 
@@ -196,19 +273,22 @@ Scene* Node::getScene() const {
 void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
     if (!visible_ || !parentVisible) return;
     Affine world = parentToWorld * getNodeToParentTransform();
-    auto kids = sortedChildren();
+    sortChildren();
+    // By index, skipping gaps: drawing must not change the tree, but if it does the walk stays sound.
     std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(r, world, true);
+    for (; i < drawOrder_.size(); ++i) {
+        Node* c = drawOrder_[i];
+        if (!c) continue;
+        if (c->z_ >= 0) break;
+        c->visit(r, world, true);
+    }
     draw(r, world);
-    for (; i < kids.size(); ++i) kids[i]->visit(r, world, true);
+    for (; i < drawOrder_.size(); ++i)
+        if (Node* c = drawOrder_[i]) c->visit(r, world, true);
 }
 
 void Node::collectDrawOrder(std::vector<Node*>& out) {
-    auto kids = sortedChildren();
-    std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->collectDrawOrder(out);
-    out.push_back(this);
-    for (; i < kids.size(); ++i) kids[i]->collectDrawOrder(out);
+    forEachInDrawOrder([&out](Node* n) { out.push_back(n); });
 }
 
 void Node::dump(JsonWriter& w) const {
@@ -249,7 +329,8 @@ void Node::dump(JsonWriter& w) const {
     w.key("actions").value(getNumberOfRunningActions());
     dumpFields(w);
     w.key("children").beginArray();
-    for (Node* c : sortedChildren()) c->dump(w);
+    const_cast<Node*>(this)->sortChildren();
+    for (Node* c : drawOrder_) c->dump(w);
     w.endArray();
     w.endObject();
 }

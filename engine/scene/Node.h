@@ -4,6 +4,7 @@
 // the parent) and a tag. A node owns its children (retained), and its actions, timers and touch listeners:
 // removing it with cleanup cancels them all. Removal or adding during any callback is safe.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,25 +31,41 @@ public:
     virtual const char* typeName() const { return "Node"; }
 
     // --- geometry
-    void setPosition(const Vec2& p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
-    void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
+    void setPosition(const Vec2& p) {
+        position_ = p;
+        transformChanged();
+    }
+    void setPosition(float x, float y) { setPosition({x, y}); }
+    void setPositionX(float x) { setPosition({x, position_.y}); }
+    void setPositionY(float y) { setPosition({position_.x, y}); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setAnchorPoint(const Vec2& a) { anchor_ = a; }
+    void setAnchorPoint(const Vec2& a) {
+        anchor_ = a;
+        transformChanged();
+    }
     const Vec2& getAnchorPoint() const { return anchor_; }
-    virtual void setContentSize(const Size& s) { contentSize_ = s; }
+    virtual void setContentSize(const Size& s) {
+        contentSize_ = s;
+        transformChanged();
+    }
     const Size& getContentSize() const { return contentSize_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+        transformChanged();
+    }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformChanged();
+    }
     float getRotation() const { return rotation_; }
 
     // --- look
@@ -83,16 +100,29 @@ public:
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     void removeAllChildrenWithCleanup(bool cleanup);
-    // Children in insertion order (drawing sorts them by z).
-    const std::vector<Node*>& getChildren() const { return children_; }
-    std::size_t getChildrenCount() const { return children_.size(); }
+    // Children in insertion order (drawing orders them by z). Copy it before adding or removing children
+    // while walking it.
+    const std::vector<Node*>& getChildren() const;
+    std::size_t getChildrenCount() const { return children_.size() - childHoles_; }
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return parent_; }
     // Children sorted by (z, insertion order).
     std::vector<Node*> sortedChildren() const;
+    // Counts every change of the tree's shape or order anywhere (children added or removed, z changed,
+    // nodes entering or leaving a running scene), so orders derived from the scene graph know when to
+    // be made again.
+    static std::uint64_t treeVersion();
 
-    // --- transforms
+    // --- change tracking: each count goes up whenever what it covers changes, so anyone holding an
+    // earlier value (a renderer redrawing only what moved) can tell. A node's place on screen changed
+    // when its own or any ancestor's transform count did.
+    // Position, anchor, content size, scale, rotation or parent.
+    std::uint32_t transformVersion() const { return transformVersion_; }
+    // Children added, removed or reordered.
+    std::uint32_t childrenVersion() const { return childrenVersion_; }
+
+    // --- transforms (the node-to-parent transform is kept until a transform field changes)
     Affine getNodeToParentTransform() const;
     Affine getNodeToWorldTransform() const;
     Affine getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
@@ -149,6 +179,15 @@ public:
     virtual void draw(Renderer& r, const Affine& nodeToWorld) {}
     // Scene-graph order numbers for touch dispatch: every node in drawing order, visible or not.
     void collectDrawOrder(std::vector<Node*>& out);
+    // Calls f for every node of the subtree in drawing order, visible or not; f must not change the tree.
+    template <class F>
+    void forEachInDrawOrder(F&& f) {
+        sortChildren();
+        std::size_t i = 0;
+        for (; i < drawOrder_.size() && drawOrder_[i]->z_ < 0; ++i) drawOrder_[i]->forEachInDrawOrder(f);
+        f(this);
+        for (; i < drawOrder_.size(); ++i) drawOrder_[i]->forEachInDrawOrder(f);
+    }
 
     // --- dump
     void dump(JsonWriter& w) const;
@@ -174,13 +213,43 @@ protected:
     unsigned long long arrival_ = 0;
     std::string name_;
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
     bool running_ = false;
     bool updateScheduled_ = false;
+    // For subclasses that set a transform field directly.
+    void transformChanged() {
+        localDirty_ = true;
+        ++transformVersion_;
+    }
 
 private:
     friend class ClippingNode;  // sets its stencil's parent without making it a child
+    bool isChild(const Node* n) const {
+        return n && n->parent_ == this && n->childSlot_ < children_.size() && children_[n->childSlot_] == n;
+    }
     void detachChild(Node* child, bool cleanup);
+    void compactChildren() const;
+    // Puts a new or reordered child at the end of the drawing order; sortChildren puts it in place.
+    void enterDrawOrder(Node* child);
+    void leaveDrawOrder(Node* child);
+    // Brings drawOrder_ to (z, arrival) order with no gaps: cheap when nothing changed, and otherwise
+    // linear in the children plus sorting only those added or reordered since.
+    void sortChildren();
+    static bool drawsBefore(const Node* a, const Node* b);
+
+    // Children in insertion order; a removed child leaves a null that is closed up later (before
+    // getChildren() hands the list out, or once half the list is gaps).
+    mutable std::vector<Node*> children_;
+    mutable std::size_t childHoles_ = 0;
+    // Children in drawing order: the first sortedCount_ in (z, arrival) order (with nulls where children
+    // left), then those added or reordered since, unsorted.
+    std::vector<Node*> drawOrder_;
+    std::size_t sortedCount_ = 0, drawHoles_ = 0;
+    // This node's places in its parent's two lists.
+    mutable std::size_t childSlot_ = 0;
+    std::size_t drawSlot_ = 0;
+    mutable Affine local_;
+    mutable bool localDirty_ = true;
+    std::uint32_t transformVersion_ = 0, childrenVersion_ = 0;
     PhysicsBody* physicsBody_ = nullptr;
 };
 

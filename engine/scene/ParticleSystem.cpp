@@ -165,7 +165,7 @@ ParticleSystem* ParticleSystem::createWithDefinition(const ParticleDefinition& d
 }
 
 bool ParticleSystem::init(const std::string& file) {
-    anchor_ = {0.5f, 0.5f};
+    setAnchorPoint({0.5f, 0.5f});
     file_ = file;
     if (file.empty()) return true;
     std::string text, error;

@@ -29,7 +29,7 @@ ScrollView* ScrollView::create() {
 }
 
 bool ScrollView::init() {
-    anchor_ = {0, 0};
+    setAnchorPoint({0, 0});
     inner_ = Node::create();
     inner_->setAnchorPoint({0, 0});
     Node::addChild(inner_, 0, -1);

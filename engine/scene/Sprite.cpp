@@ -7,7 +7,7 @@ namespace engine {
 Sprite* Sprite::create(const std::string& picture) { return createNode<Sprite>(picture); }
 
 bool Sprite::init(const std::string& picture) {
-    anchor_ = {0.5f, 0.5f};
+    setAnchorPoint({0.5f, 0.5f});
     setTexture(picture);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -24,7 +25,7 @@ public:
     void unscheduleUpdate(Node* target);
     // Per-frame calls first, then timers.
     void update(float dt);
-    std::size_t timerCount() const { return timers_.size(); }
+    std::size_t timerCount() const { return timers_.size() - removedTimers_; }
 
 private:
     struct Timer {
@@ -41,8 +42,19 @@ private:
         unsigned long long addedFrame;
         bool removed = false;
     };
+    // What a node has pending, found in constant time.
+    struct NodeCalls {
+        std::unordered_map<std::string, Timer*> timers;
+        Updater* updater = nullptr;
+    };
+    void retire(Timer* t);
+    void compact();
+    // Both lists keep the order calls were scheduled in (the order they run); a call that ends is only
+    // marked, and the marked ones are closed up after the frame's calls or once they are half the list.
     std::vector<std::shared_ptr<Timer>> timers_;
-    std::vector<Updater> updaters_;
+    std::vector<std::unique_ptr<Updater>> updaters_;
+    std::size_t removedTimers_ = 0, removedUpdaters_ = 0;
+    std::unordered_map<const Node*, NodeCalls> byNode_;
     bool stepping_ = false;
 };
 
