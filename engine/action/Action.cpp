@@ -442,20 +442,23 @@ float EaseAction::apply(Ease kind, float t, float rate) {
 void ActionManager::add(Node* target, Action* action) {
     if (!target || !action) return;
     action->startWithTarget(target);
-    auto e = std::make_unique<Entry>(Entry{target, std::shared_ptr<Action>(action), false, Director::instance().frame()});
-    byNode_[target].push_back(e.get());
+    target->hooked_ = true;
+    auto e = std::make_unique<Entry>(
+        Entry{target, std::shared_ptr<Action>(action), false, Director::instance().frame()});
+    byNode_.add(target, target->actionSlot_).running.push_back(e.get());
     byAction_[action] = e.get();
     entries_.push_back(std::move(e));
 }
 
 // Marks a running entry ended and drops it from the indexes; the list closes up later.
-void ActionManager::retire(Entry* e) {
+void ActionManager::retire(Entry* e, bool dropFromNode) {
     e->removed = true;
     ++removed_;
-    if (auto it = byAction_.find(e->action.get()); it != byAction_.end() && it->second == e) byAction_.erase(it);
-    if (auto it = byNode_.find(e->target); it != byNode_.end()) {
-        std::erase(it->second, e);
-        if (it->second.empty()) byNode_.erase(it);
+    if (auto it = byAction_.find(e->action.get()); it != byAction_.end() && it->second == e)
+        byAction_.erase(it);
+    if (NodeActions* own = dropFromNode ? byNode_.find(e->target, e->target->actionSlot_) : nullptr) {
+        std::erase(own->running, e);
+        if (own->running.empty()) byNode_.drop(e->target->actionSlot_);
     }
     e->action->stop();
 }
@@ -467,11 +470,11 @@ void ActionManager::compact() {
 }
 
 void ActionManager::removeAll(Node* target) {
-    auto it = byNode_.find(target);
-    if (it == byNode_.end()) return;
-    std::vector<Entry*> running = std::move(it->second);
-    byNode_.erase(it);
-    for (Entry* e : running) retire(e);
+    NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
+    if (!own) return;
+    std::vector<Entry*> running = std::move(own->running);
+    byNode_.drop(target->actionSlot_);
+    for (Entry* e : running) retire(e, false);
     if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
 }
 
@@ -483,9 +486,9 @@ void ActionManager::remove(Action* action) {
 }
 
 void ActionManager::removeByTag(Node* target, int tag) {
-    auto it = byNode_.find(target);
-    if (it == byNode_.end()) return;
-    for (Entry* e : it->second)
+    NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
+    if (!own) return;
+    for (Entry* e : own->running)
         if (e->action->getTag() == tag) {
             retire(e);
             break;
@@ -494,16 +497,16 @@ void ActionManager::removeByTag(Node* target, int tag) {
 }
 
 Action* ActionManager::getByTag(const Node* target, int tag) const {
-    auto it = byNode_.find(target);
-    if (it == byNode_.end()) return nullptr;
-    for (Entry* e : it->second)
+    const NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
+    if (!own) return nullptr;
+    for (Entry* e : own->running)
         if (e->action->getTag() == tag) return e->action.get();
     return nullptr;
 }
 
 int ActionManager::count(const Node* target) const {
-    auto it = byNode_.find(target);
-    return it == byNode_.end() ? 0 : static_cast<int>(it->second.size());
+    const NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
+    return own ? static_cast<int>(own->running.size()) : 0;
 }
 
 void ActionManager::update(float dt) {
@@ -512,6 +515,12 @@ void ActionManager::update(float dt) {
     // Actions added while stepping go to the end and first step next frame.
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // With many actions most are far from the cache: fetch a few steps ahead.
+        if (i + 8 < n) __builtin_prefetch(entries_[i + 8].get());
+        if (i + 4 < n) {
+            __builtin_prefetch(entries_[i + 4]->action.get());
+            __builtin_prefetch(entries_[i + 4]->target);
+        }
         Entry* e = entries_[i].get();
         if (e->removed || e->addedFrame >= frame) continue;
         if (!e->target->isRunning()) continue;

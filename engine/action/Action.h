@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/NodeTable.h"
 
 namespace engine {
 
@@ -378,21 +379,25 @@ public:
     void update(float dt);
     std::size_t size() const { return entries_.size() - removed_; }
 
-private:
+  private:
     struct Entry {
         Node* target;
         std::shared_ptr<Action> action;
         bool removed = false;
         unsigned long long addedFrame = 0;  // actions added during frame F first step in frame F + 1
     };
-    void retire(Entry* e);
+    void retire(Entry* e, bool dropFromNode = true);
     void compact();
     // In the order added (the order they step); an action that ends is only marked, and the marked ones
     // are closed up after the frame's steps or once they are half the list.
     std::vector<std::unique_ptr<Entry>> entries_;
     std::size_t removed_ = 0;
     // The running ones by node (in the order added) and by action.
-    std::unordered_map<const Node*, std::vector<Entry*>> byNode_;
+    struct NodeActions {
+        Node* node = nullptr;
+        std::vector<Entry*> running;
+    };
+    NodeTable<NodeActions> byNode_;
     std::unordered_map<const Action*, Entry*> byAction_;
     bool stepping_ = false;
 };

@@ -9,11 +9,25 @@
 
 namespace engine {
 
+EventDispatcher::NodeListeners* EventDispatcher::listenersOf(const Node* node) {
+    return node ? byNode_.find(node, node->listenerSlot_) : nullptr;
+}
+
+EventDispatcher::NodeListeners& EventDispatcher::addListenersOf(Node* node) {
+    node->hooked_ = true;
+    return byNode_.add(node, node->listenerSlot_);
+}
+
+void EventDispatcher::dropIfEmpty(NodeListeners& own) {
+    if (own.touch.empty() && !own.keys && !own.contacts && !own.paused) byNode_.drop(own.node->listenerSlot_);
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerTouchOneByOne> l,
                                                              Node* node) {
     l->node = node;
     l->removed = false;
-    byNode_[node].touch.push_back(std::move(l));
+    if (!node) return;
+    addListenersOf(node).touch.push_back(std::move(l));
     ++touchCount_;
     ++listenersVersion_;
 }
@@ -21,50 +35,60 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerKeyboard> l, Node* node) {
     l->node = node;
     l->removed = false;
+    if (!node) return;
+    ++addListenersOf(node).keys;
     keys_.push_back(std::move(l));
-    ++byNode_[node].keys;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerPhysicsContact> l,
                                                              Node* node) {
     l->node = node;
     l->removed = false;
+    if (!node) return;
+    ++addListenersOf(node).contacts;
     contact_.push_back(std::move(l));
-    ++byNode_[node].contacts;
 }
 
 void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l) {
     if (!l) return;
     l->removed = true;
-    auto it = byNode_.find(l->node);
-    if (it == byNode_.end()) return;
-    touchCount_ -= std::erase(it->second.touch, l);
+    NodeListeners* own = listenersOf(l->node);
+    if (!own) return;
+    touchCount_ -= std::erase(own->touch, l);
     ++listenersVersion_;
-    if (it->second.touch.empty() && !it->second.keys && !it->second.contacts) byNode_.erase(it);
+    dropIfEmpty(*own);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    paused_.erase(node);
-    auto it = byNode_.find(node);
-    if (it == byNode_.end()) return;
-    NodeListeners own = std::move(it->second);
-    byNode_.erase(it);
-    for (auto& l : own.touch)
+    NodeListeners* own = listenersOf(node);
+    if (!own) return;
+    for (auto& l : own->touch)
         if (l->node == node) l->removed = true;
-    touchCount_ -= own.touch.size();
+    touchCount_ -= own->touch.size();
     ++listenersVersion_;
     auto mine = [node](auto& l) {
         if (l->node != node) return false;
         l->removed = true;
         return true;
     };
-    if (own.keys) std::erase_if(keys_, mine);
-    if (own.contacts) std::erase_if(contact_, mine);
+    if (own->keys) std::erase_if(keys_, mine);
+    if (own->contacts) std::erase_if(contact_, mine);
+    byNode_.drop(node->listenerSlot_);
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* node) { paused_.insert(node); }
-void EventDispatcher::resumeEventListenersForTarget(Node* node) { paused_.erase(node); }
-bool EventDispatcher::isPaused(const Node* node) const { return paused_.count(node) > 0; }
+void EventDispatcher::pauseEventListenersForTarget(Node* node) {
+    if (node) addListenersOf(node).paused = true;
+}
+void EventDispatcher::resumeEventListenersForTarget(Node* node) {
+    if (NodeListeners* own = listenersOf(node)) {
+        own->paused = false;
+        dropIfEmpty(*own);
+    }
+}
+bool EventDispatcher::isPaused(const Node* node) const {
+    const NodeListeners* own = node ? byNode_.find(node, node->listenerSlot_) : nullptr;
+    return own && own->paused;
+}
 
 std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
     Scene* scene = Director::instance().getRunningScene();
@@ -75,9 +99,9 @@ std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
     out->reserve(touchCount_);
     if (scene && touchCount_)
         scene->forEachInDrawOrder([&](Node* n) {
-            auto it = byNode_.find(n);
-            if (it == byNode_.end() || !n->isRunning()) return;
-            out->insert(out->end(), it->second.touch.begin(), it->second.touch.end());
+            NodeListeners* own = listenersOf(n);
+            if (!own || own->touch.empty() || !n->isRunning()) return;
+            out->insert(out->end(), own->touch.begin(), own->touch.end());
         });
     // Top-most node first; for one node, the listener registered last first.
     std::reverse(out->begin(), out->end());
@@ -90,7 +114,12 @@ std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
 
 void EventDispatcher::deliver(Touch& t, int phase) {
     auto listeners = ordered();
-    for (auto& l : *listeners) {
+    const TouchList& all = *listeners;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        // With many listeners most are far from the cache: fetch the ones a few steps ahead, and their nodes.
+        if (i + 8 < all.size()) __builtin_prefetch(all[i + 8].get());
+        if (i + 4 < all.size()) __builtin_prefetch(all[i + 4]->node);
+        const auto& l = all[i];
         if (l->removed) continue;
         bool paused = isPaused(l->node);
         auto claimedIt = std::find(l->claimed.begin(), l->claimed.end(), t.id);
@@ -123,8 +152,9 @@ void EventDispatcher::touchMoved(Touch& t) {
 }
 void EventDispatcher::touchEnded(Touch& t) {
     if (Director::instance().isTransitioning()) {
-        for (auto& [node, own] : byNode_)
+        byNode_.forEach([&t](NodeListeners& own) {
             for (auto& l : own.touch) std::erase(l->claimed, t.id);
+        });
         return;
     }
     deliver(t, 2);
@@ -161,7 +191,6 @@ void EventDispatcher::clear() {
     keys_.clear();
     for (auto& l : contact_) l->removed = true;
     contact_.clear();
-    paused_.clear();
     ordered_.reset();
     ++listenersVersion_;
 }

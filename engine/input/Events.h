@@ -4,14 +4,13 @@
 // (not its children's) drops every event for them until resumed. No touch is dispatched while a scene
 // transition runs.
 #pragma once
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/NodeTable.h"
 
 namespace engine {
 
@@ -86,23 +85,28 @@ public:
     void clear();
     std::size_t touchListenerCount() const { return touchCount_; }
 
-private:
+  private:
     using TouchList = std::vector<std::shared_ptr<EventListenerTouchOneByOne>>;
     // The touch listeners of the running scene, top first; made again only when the scene graph or the
     // listeners changed, and never changed once handed out (a delivery walks its own copy).
     std::shared_ptr<const TouchList> ordered();
     void deliver(Touch& t, int phase);
     void deliverKey(KeyCode k, bool released);
-    // Each node's listeners: touch ones in the order registered, and how many key and contact ones.
+    // Each node's listeners: touch ones in the order registered, how many key and contact ones, and
+    // whether they are paused.
     struct NodeListeners {
+        Node* node = nullptr;
         TouchList touch;
         int keys = 0, contacts = 0;
+        bool paused = false;
     };
-    std::unordered_map<const Node*, NodeListeners> byNode_;
+    NodeListeners* listenersOf(const Node* node);
+    NodeListeners& addListenersOf(Node* node);
+    void dropIfEmpty(NodeListeners& own);
+    NodeTable<NodeListeners> byNode_;
     std::size_t touchCount_ = 0;
     std::vector<std::shared_ptr<EventListenerKeyboard>> keys_;
     std::vector<std::shared_ptr<EventListenerPhysicsContact>> contact_;
-    std::unordered_set<const Node*> paused_;
     std::shared_ptr<const TouchList> ordered_;
     std::uint64_t orderedTree_ = 0, listenersVersion_ = 0, orderedListeners_ = 0;
     const Node* orderedScene_ = nullptr;

@@ -16,7 +16,9 @@ unsigned long long gArrival = 0;
 std::uint64_t gTreeVersion = 0;
 }  // namespace
 
-std::uint64_t Node::treeVersion() { return gTreeVersion; }
+std::uint64_t Node::treeVersion() {
+    return gTreeVersion;
+}
 
 bool Node::drawsBefore(const Node* a, const Node* b) {
     return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
@@ -26,10 +28,7 @@ Node::Node() = default;
 
 Node::~Node() {
     if (physicsBody_) setPhysicsBody(nullptr);
-    auto& d = Director::instance();
-    d.getActionManager().removeAll(this);
-    d.getScheduler().unscheduleAll(this);
-    d.getEventDispatcher().removeEventListenersForTarget(this);
+    unhook();
     for (Node* c : children_) {
         if (!c) continue;
         c->parent_ = nullptr;
@@ -107,7 +106,7 @@ void Node::compactChildren() const {
 
 void Node::enterDrawOrder(Node* child) {
     // A list that is mostly gaps (children removed and none drawn since) is closed up first.
-    if (drawHoles_ > 16 && drawHoles_ * 2 > drawOrder_.size()) sortChildren();
+    if (drawHoles_ > 16 && drawHoles_ * 2 > drawOrder_.size()) resortChildren();
     child->drawSlot_ = drawOrder_.size();
     drawOrder_.push_back(child);
     // Appended after every child it draws after: already in place.
@@ -123,8 +122,7 @@ void Node::leaveDrawOrder(Node* child) {
     ++drawHoles_;
 }
 
-void Node::sortChildren() {
-    if (sortedCount_ == drawOrder_.size() && drawHoles_ == 0) return;
+void Node::resortChildren() {
     // Close the gaps, keeping the sorted part and the newcomers apart.
     std::size_t kept = 0, sorted = 0;
     for (std::size_t i = 0; i < drawOrder_.size(); ++i) {
@@ -254,11 +252,17 @@ void Node::onExit() {
     for (Node* c : copy) c->onExit();
 }
 
-void Node::cleanup() {
+void Node::unhook() {
+    if (!hooked_) return;
+    hooked_ = false;
     auto& d = Director::instance();
     d.getActionManager().removeAll(this);
     d.getScheduler().unscheduleAll(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);
+}
+
+void Node::cleanup() {
+    unhook();
     updateScheduled_ = false;
     auto copy = getChildren();
     for (Node* c : copy) c->cleanup();
@@ -275,16 +279,24 @@ void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
     Affine world = parentToWorld * getNodeToParentTransform();
     sortChildren();
     // By index, skipping gaps: drawing must not change the tree, but if it does the walk stays sound.
+    // Large child lists are mostly far from the cache: fetch a few children ahead.
+    auto ahead = [this](std::size_t i) {
+        if (i + 4 < drawOrder_.size() && drawOrder_[i + 4]) __builtin_prefetch(drawOrder_[i + 4]);
+    };
     std::size_t i = 0;
     for (; i < drawOrder_.size(); ++i) {
         Node* c = drawOrder_[i];
         if (!c) continue;
         if (c->z_ >= 0) break;
+        ahead(i);
         c->visit(r, world, true);
     }
     draw(r, world);
     for (; i < drawOrder_.size(); ++i)
-        if (Node* c = drawOrder_[i]) c->visit(r, world, true);
+        if (Node* c = drawOrder_[i]) {
+            ahead(i);
+            c->visit(r, world, true);
+        }
 }
 
 void Node::collectDrawOrder(std::vector<Node*>& out) {

@@ -200,21 +200,30 @@ public:
 
     Node();
 
-protected:
+  private:
+    // What every frame reads, together at the front of the node.
+    // Children in drawing order: the first sortedCount_ in (z, arrival) order (with nulls where children
+    // left), then those added or reordered since, unsorted.
+    std::vector<Node*> drawOrder_;
+    std::size_t sortedCount_ = 0, drawHoles_ = 0;
+    mutable Affine local_;
+    mutable bool localDirty_ = true;
 
+  protected:
+    // (The fields drawing and touches read come first.)
+    Node* parent_ = nullptr;
+    int z_ = 0;
+    bool visible_ = true, running_ = false, flipX_ = false, flipY_ = false;
+    Color3B color_;
+    std::uint8_t opacity_ = 255;
+    unsigned long long arrival_ = 0;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
-    Color3B color_;
-    std::uint8_t opacity_ = 255;
-    bool visible_ = true, flipX_ = false, flipY_ = false;
-    int z_ = 0, tag_ = -1;
-    unsigned long long arrival_ = 0;
-    std::string name_;
-    Node* parent_ = nullptr;
-    bool running_ = false;
+    int tag_ = -1;
     bool updateScheduled_ = false;
+    std::string name_;
     // For subclasses that set a transform field directly.
     void transformChanged() {
         localDirty_ = true;
@@ -223,6 +232,11 @@ protected:
 
 private:
     friend class ClippingNode;  // sets its stencil's parent without making it a child
+    // They mark the nodes they hold something for (hooked_).
+    friend class ActionManager;
+    friend class Scheduler;
+    friend class EventDispatcher;
+    void unhook();
     bool isChild(const Node* n) const {
         return n && n->parent_ == this && n->childSlot_ < children_.size() && children_[n->childSlot_] == n;
     }
@@ -231,25 +245,27 @@ private:
     // Puts a new or reordered child at the end of the drawing order; sortChildren puts it in place.
     void enterDrawOrder(Node* child);
     void leaveDrawOrder(Node* child);
-    // Brings drawOrder_ to (z, arrival) order with no gaps: cheap when nothing changed, and otherwise
-    // linear in the children plus sorting only those added or reordered since.
-    void sortChildren();
+    // Brings drawOrder_ to (z, arrival) order with no gaps: nothing to do when nothing changed, and
+    // otherwise linear in the children plus sorting only those added or reordered since.
+    void sortChildren() {
+        if (sortedCount_ != drawOrder_.size() || drawHoles_) resortChildren();
+    }
+    void resortChildren();
     static bool drawsBefore(const Node* a, const Node* b);
 
     // Children in insertion order; a removed child leaves a null that is closed up later (before
     // getChildren() hands the list out, or once half the list is gaps).
     mutable std::vector<Node*> children_;
     mutable std::size_t childHoles_ = 0;
-    // Children in drawing order: the first sortedCount_ in (z, arrival) order (with nulls where children
-    // left), then those added or reordered since, unsorted.
-    std::vector<Node*> drawOrder_;
-    std::size_t sortedCount_ = 0, drawHoles_ = 0;
     // This node's places in its parent's two lists.
     mutable std::size_t childSlot_ = 0;
     std::size_t drawSlot_ = 0;
-    mutable Affine local_;
-    mutable bool localDirty_ = true;
     std::uint32_t transformVersion_ = 0, childrenVersion_ = 0;
+    // Whether the action manager, scheduler or event dispatcher may hold something for this node, so
+    // removing the many nodes that have none asks none of them.
+    bool hooked_ = false;
+    // Where those services keep this node's record (engine/scene/NodeTable.h).
+    std::uint32_t actionSlot_ = UINT32_MAX, timerSlot_ = UINT32_MAX, listenerSlot_ = UINT32_MAX;
     PhysicsBody* physicsBody_ = nullptr;
 };
 

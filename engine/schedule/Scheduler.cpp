@@ -11,6 +11,10 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 }
 
+Scheduler::NodeCalls* Scheduler::calls(const Node* target) {
+    return target ? byNode_.find(target, target->timerSlot_) : nullptr;
+}
+
 void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, float delay,
                          const std::string& key) {
     unschedule(target, key);
@@ -22,7 +26,8 @@ void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, 
     t->repeat = repeat;
     t->nextFire = delay >= 0 ? delay : t->interval;
     t->addedFrame = Director::instance().frame();
-    byNode_[target].timers[key] = t.get();
+    target->hooked_ = true;
+    byNode_.add(target, target->timerSlot_).timers[key] = t.get();
     timers_.push_back(std::move(t));
 }
 
@@ -30,11 +35,10 @@ void Scheduler::retire(Timer* t) {
     if (t->removed) return;
     t->removed = true;
     ++removedTimers_;
-    auto it = byNode_.find(t->target);
-    if (it == byNode_.end()) return;
-    auto& timers = it->second.timers;
-    if (auto k = timers.find(t->key); k != timers.end() && k->second == t) timers.erase(k);
-    if (timers.empty() && !it->second.updater) byNode_.erase(it);
+    NodeCalls* own = calls(t->target);
+    if (!own) return;
+    if (auto k = own->timers.find(t->key); k != own->timers.end() && k->second == t) own->timers.erase(k);
+    if (own->timers.empty() && !own->updater) byNode_.drop(t->target->timerSlot_);
 }
 
 void Scheduler::compact() {
@@ -45,51 +49,51 @@ void Scheduler::compact() {
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
-    auto it = byNode_.find(target);
-    if (it == byNode_.end()) return;
-    auto k = it->second.timers.find(key);
-    if (k == it->second.timers.end()) return;
+    NodeCalls* own = calls(target);
+    if (!own) return;
+    auto k = own->timers.find(key);
+    if (k == own->timers.end()) return;
     retire(k->second);
     if (removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) compact();
 }
 
 void Scheduler::unscheduleAll(Node* target) {
-    auto it = byNode_.find(target);
-    if (it == byNode_.end()) return;
-    NodeCalls calls = std::move(it->second);
-    byNode_.erase(it);
-    for (auto& [key, t] : calls.timers) {
+    NodeCalls* own = calls(target);
+    if (!own) return;
+    for (auto& [key, t] : own->timers) {
         t->removed = true;
         ++removedTimers_;
     }
-    if (calls.updater) {
-        calls.updater->removed = true;
+    if (own->updater) {
+        own->updater->removed = true;
         ++removedUpdaters_;
     }
+    byNode_.drop(target->timerSlot_);
     if ((removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) ||
         (removedUpdaters_ > 32 && removedUpdaters_ * 2 > updaters_.size()))
         compact();
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
-    auto it = byNode_.find(target);
-    return it != byNode_.end() && it->second.timers.count(key) > 0;
+    const NodeCalls* own = target ? byNode_.find(target, target->timerSlot_) : nullptr;
+    return own && own->timers.count(key) > 0;
 }
 
 void Scheduler::scheduleUpdate(Node* target) {
-    NodeCalls& calls = byNode_[target];
-    if (calls.updater) return;
+    NodeCalls& own = byNode_.add(target, target->timerSlot_);
+    if (own.updater) return;
+    target->hooked_ = true;
     updaters_.push_back(std::make_unique<Updater>(Updater{target, Director::instance().frame(), false}));
-    calls.updater = updaters_.back().get();
+    own.updater = updaters_.back().get();
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
-    auto it = byNode_.find(target);
-    if (it == byNode_.end() || !it->second.updater) return;
-    it->second.updater->removed = true;
+    NodeCalls* own = calls(target);
+    if (!own || !own->updater) return;
+    own->updater->removed = true;
     ++removedUpdaters_;
-    it->second.updater = nullptr;
-    if (it->second.timers.empty()) byNode_.erase(it);
+    own->updater = nullptr;
+    if (own->timers.empty()) byNode_.drop(target->timerSlot_);
     if (removedUpdaters_ > 32 && removedUpdaters_ * 2 > updaters_.size()) compact();
 }
 

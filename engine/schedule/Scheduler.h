@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/NodeTable.h"
+
 namespace engine {
 
 class Node;
@@ -27,7 +29,7 @@ public:
     void update(float dt);
     std::size_t timerCount() const { return timers_.size() - removedTimers_; }
 
-private:
+  private:
     struct Timer {
         Node* target;
         std::string key;
@@ -44,9 +46,11 @@ private:
     };
     // What a node has pending, found in constant time.
     struct NodeCalls {
+        Node* node = nullptr;
         std::unordered_map<std::string, Timer*> timers;
         Updater* updater = nullptr;
     };
+    NodeCalls* calls(const Node* target);
     void retire(Timer* t);
     void compact();
     // Both lists keep the order calls were scheduled in (the order they run); a call that ends is only
@@ -54,7 +58,7 @@ private:
     std::vector<std::shared_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Updater>> updaters_;
     std::size_t removedTimers_ = 0, removedUpdaters_ = 0;
-    std::unordered_map<const Node*, NodeCalls> byNode_;
+    NodeTable<NodeCalls> byNode_;
     bool stepping_ = false;
 };
 

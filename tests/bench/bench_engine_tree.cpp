@@ -33,8 +33,9 @@ Scene* freshScene() {
 }
 
 void perNode(benchmark::State& state, std::int64_t nodes) {
-    state.counters["per_node"] = benchmark::Counter(
-        static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] =
+        benchmark::Counter(static_cast<double>(nodes),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // `n` sprites of mixed z: in layers of `perLayer` (as scenes build them), or all children of the scene

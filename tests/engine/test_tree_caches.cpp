@@ -126,8 +126,9 @@ TEST_F(EngineTest, KeptDrawingAndTouchOrdersFollowEveryChange) {
         for (int p : {0, 1}) {
             std::vector<const Node*> want;
             for (int k : inserted[p]) want.push_back(nodes[k]);
-            ASSERT_EQ(std::vector<const Node*>(parents[p]->getChildren().begin(), parents[p]->getChildren().end()),
-                      want)
+            ASSERT_EQ(
+                std::vector<const Node*>(parents[p]->getChildren().begin(), parents[p]->getChildren().end()),
+                want)
                 << "insertion order, step " << step;
         }
         drawn.clear();
@@ -242,8 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TransformCase{"ScaleX", [](Node*, Node* c, Node*) { c->setScaleX(0.5f); }},
                       TransformCase{"ScaleY", [](Node*, Node* c, Node*) { c->setScaleY(3); }},
                       TransformCase{"Rotation", [](Node*, Node* c, Node*) { c->setRotation(45); }},
-                      TransformCase{"Anchor", [](Node*, Node* c, Node*) { c->setAnchorPoint({0, 1}); }},
-                      TransformCase{"ContentSize", [](Node*, Node* c, Node*) { c->setContentSize({80, 8}); }},
+                      TransformCase{"Anchor",
+                                    [](Node*, Node* c, Node*) {
+                                        c->setAnchorPoint({0, 1});
+                                    }},
+                      TransformCase{"ContentSize",
+                                    [](Node*, Node* c, Node*) {
+                                        c->setContentSize({80, 8});
+                                    }},
                       TransformCase{"ParentMoves", [](Node* p, Node*, Node*) { p->setPosition(0, 0); }},
                       TransformCase{"ParentTurns", [](Node* p, Node*, Node*) { p->setRotation(-90); }},
                       TransformCase{"MovedToAnotherParent", [](Node*, Node* c, Node* o) { o->addChild(c); }}),
