@@ -32,6 +32,7 @@ public:
 
     // --- geometry
     void setPosition(const Vec2& p) {
+        if (p == position_) return;
         position_ = p;
         transformChanged();
     }
@@ -42,17 +43,20 @@ public:
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
     void setAnchorPoint(const Vec2& a) {
+        if (a == anchor_) return;
         anchor_ = a;
         transformChanged();
     }
     const Vec2& getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(const Size& s) {
+        if (s == contentSize_) return;
         contentSize_ = s;
         transformChanged();
     }
     const Size& getContentSize() const { return contentSize_; }
     void setScale(float s) { setScale(s, s); }
     void setScale(float sx, float sy) {
+        if (sx == scaleX_ && sy == scaleY_) return;
         scaleX_ = sx;
         scaleY_ = sy;
         transformChanged();
@@ -63,6 +67,7 @@ public:
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     void setRotation(float degrees) {
+        if (degrees == rotation_) return;
         rotation_ = degrees;
         transformChanged();
     }
@@ -114,9 +119,9 @@ public:
     // be made again.
     static std::uint64_t treeVersion();
 
-    // --- change tracking: each count goes up whenever what it covers changes, so anyone holding an
-    // earlier value (a renderer redrawing only what moved) can tell. A node's place on screen changed
-    // when its own or any ancestor's transform count did.
+    // --- change tracking: each count goes up whenever what it covers changes (setting a field to the
+    // value it has is no change), so anyone holding an earlier value (a renderer redrawing only what
+    // moved) can tell. A node's place on screen changed when its own or any ancestor's transform count did.
     // Position, anchor, content size, scale, rotation or parent.
     std::uint32_t transformVersion() const { return transformVersion_; }
     // Children added, removed or reordered.
@@ -230,7 +235,7 @@ public:
         ++transformVersion_;
     }
 
-private:
+  private:
     friend class ClippingNode;  // sets its stencil's parent without making it a child
     // They mark the nodes they hold something for (hooked_).
     friend class ActionManager;
