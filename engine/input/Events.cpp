@@ -29,7 +29,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
     if (!node) return;
     addListenersOf(node).touch.push_back(std::move(l));
     ++touchCount_;
-    ++listenersVersion_;
+    ordered_.reset();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListenerKeyboard> l, Node* node) {
@@ -55,7 +55,7 @@ void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTou
     NodeListeners* own = listenersOf(l->node);
     if (!own) return;
     touchCount_ -= std::erase(own->touch, l);
-    ++listenersVersion_;
+    ordered_.reset();
     dropIfEmpty(*own);
 }
 
@@ -65,7 +65,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
     for (auto& l : own->touch)
         if (l->node == node) l->removed = true;
     touchCount_ -= own->touch.size();
-    ++listenersVersion_;
+    ordered_.reset();
     auto mine = [node](auto& l) {
         if (l->node != node) return false;
         l->removed = true;
@@ -92,9 +92,7 @@ bool EventDispatcher::isPaused(const Node* node) const {
 
 std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
     Scene* scene = Director::instance().getRunningScene();
-    if (ordered_ && orderedTree_ == Node::treeVersion() && orderedListeners_ == listenersVersion_ &&
-        orderedScene_ == scene)
-        return ordered_;
+    if (ordered_ && orderedTree_ == Node::treeVersion() && orderedScene_ == scene) return ordered_;
     auto out = std::make_shared<TouchList>();
     out->reserve(touchCount_);
     if (scene && touchCount_)
@@ -107,7 +105,6 @@ std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
     std::reverse(out->begin(), out->end());
     ordered_ = std::move(out);
     orderedTree_ = Node::treeVersion();
-    orderedListeners_ = listenersVersion_;
     orderedScene_ = scene;
     return ordered_;
 }
@@ -192,7 +189,6 @@ void EventDispatcher::clear() {
     for (auto& l : contact_) l->removed = true;
     contact_.clear();
     ordered_.reset();
-    ++listenersVersion_;
 }
 
 }  // namespace engine

@@ -107,8 +107,10 @@ public:
     std::size_t touchCount_ = 0;
     std::vector<std::shared_ptr<EventListenerKeyboard>> keys_;
     std::vector<std::shared_ptr<EventListenerPhysicsContact>> contact_;
+    // Dropped whenever a listener comes or goes, so removed ones are let go after the touch being
+    // delivered (which holds its own reference).
     std::shared_ptr<const TouchList> ordered_;
-    std::uint64_t orderedTree_ = 0, listenersVersion_ = 0, orderedListeners_ = 0;
+    std::uint64_t orderedTree_ = 0;
     const Node* orderedScene_ = nullptr;
 };
 
