@@ -75,6 +75,7 @@ void gateKey(Painter& p, Rgb light, Rgb dark) {
 }  // namespace
 
 void addFrontPictures(Registry& r) {
+    r["App_Icon.png"] = appIcon;
     r["Main_Title_1.png"] = spoolIcon;
     r["Main_Title_2.png"] = [](Painter& p) { titleWord(p, "Stitch", 92, kPink); };
     r["Main_Title_3.png"] = [](Painter& p) { ribbon(p, "Loft"); };

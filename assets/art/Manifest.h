@@ -47,6 +47,7 @@ inline constexpr Size kNumber{44, 32};
 inline constexpr Size kProgressBack{360, 50};
 inline constexpr Size kProgressFront{340, 30};
 
+inline constexpr Size kAppIcon{128, 128};  // the window icon
 inline constexpr Size kTitle1{180, 120};
 inline constexpr Size kTitle2{420, 120};
 inline constexpr Size kTitle3{340, 90};
@@ -153,6 +154,7 @@ inline std::vector<Picture> pictureManifest() {
 
     add("SplashBg.png", kCanvas, "front");
     add("MainBg1.png", kCanvas, "front");
+    add("App_Icon.png", kAppIcon, "front");
     add("Main_Title_1.png", kTitle1, "front");
     add("Main_Title_2.png", kTitle2, "front");
     add("Main_Title_3.png", kTitle3, "front");

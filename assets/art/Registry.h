@@ -1,6 +1,7 @@
 // The drawing of every picture, by file name. Each module adds the pictures of its scenes; the generator
 // fails naming the picture when the manifest and the drawings disagree.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -35,5 +36,11 @@ void sewingMachine(Painter& p, double x0, double y0, double scale);
 void decoration(Painter& p, int kind, Rgb colour, double cx, double cy, double size);
 // The garment of dress n (its pattern outline fitted to where it sits on the body), scaled and moved.
 void garment(Painter& p, int n, double scaleX, double scaleY, double dx, double dy, Rgb fill, double outline);
+
+// The application icon, filling the painter's frame.
+void appIcon(Painter& p);
+// The icon theme's files under `dir`: NxN/apps/stitchloft.png for N from 16 to 512,
+// scalable/apps/stitchloft.svg.
+void writeIcons(const std::filesystem::path& dir);
 
 }  // namespace art
