@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in deps.txt that are missing.
-# As root it runs apt-get itself; otherwise it prints the one line to run and fails.
+# As root it runs apt-get itself, its progress in sight; otherwise it prints the line to run and fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mapfile -t pkgs < <(grep -v '^\s*#' "$here/deps.txt" | sed '/^\s*$/d')
@@ -12,12 +12,14 @@ for p in "${pkgs[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing: ${missing[*]}"
+  echo "Installing ${#missing[@]} missing Debian packages (on a fresh machine a few minutes): ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt-get -o DPkg::Lock::Timeout=600 update
+  apt-get -o DPkg::Lock::Timeout=600 install -y "${missing[@]}"
 else
-  echo "Some packages are missing. Run:"
+  echo "Some Debian packages are missing: ${missing[*]}"
+  echo "Install them with one of these, then run this again:"
   echo "  sudo apt-get install -y ${missing[*]}"
+  echo "  as root: apt-get install -y ${missing[*]}"
   exit 1
 fi

@@ -6,6 +6,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ inline std::string lineName(int dress, int line) {
 }
 
 inline std::string pointText(P p) {
-    return "(" + std::to_string(int(std::lround(p.x))) + ", " + std::to_string(int(std::lround(p.y))) + ")";
+    char text[64];
+    std::snprintf(text, sizeof text, "(%ld, %ld)", std::lround(p.x), std::lround(p.y));
+    return text;
 }
 
 // Where the ray from a through b leaves the cloth frame, and the position of that border point measured

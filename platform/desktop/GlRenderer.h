@@ -186,7 +186,6 @@ class GlRenderer : public engine::Renderer {
         bool inverted, content;
     };
     std::vector<StencilLevel> stencils_;
-    bool stencilMaskPhase_ = false;
     int stencilOverflow_ = 0;
     bool dropDraws_ = false;  // the mask of a stencil nested too deep is not drawn
 };
