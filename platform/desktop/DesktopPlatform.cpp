@@ -129,9 +129,26 @@ bool DesktopPlatform::openWindow(const engine::SurfaceAttributes& attrs, std::st
     }
     if (!gl_) return false;
     SDL_GL_MakeCurrent(window_, gl_);
+    if (!cfg_.iconFile.empty()) setWindowIcon(cfg_.iconFile);
     vsync_ = cfg_.scripted ? false : SDL_GL_SetSwapInterval(1) == 0;
     if (cfg_.scripted) SDL_GL_SetSwapInterval(0);  // scripts run as fast as they can
     return true;
+}
+
+void DesktopPlatform::setWindowIcon(const std::string& file) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    std::string err = readPng(file, w, h, rgba);
+    SDL_Surface* icon =
+        err.empty() ? SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)
+                    : nullptr;
+    if (!icon) {
+        engine::log(engine::LogLevel::Warning,
+                    "window icon " + file + ": " + (err.empty() ? std::string(SDL_GetError()) : err));
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
 }
 
 void DesktopPlatform::provideServices() {

@@ -49,6 +49,7 @@ class DesktopPlatform {
   public:
     struct Config {
         std::string title;                           // the window's title
+        std::string iconFile;                        // a PNG set as the window's icon; "" for none
         int deviceWidth = 768, deviceHeight = 1024;  // the framebuffer the game draws into
         int windowWidth = 0, windowHeight = 0;       // the real window; 0: as large as fits the desktop
         bool fullscreen = false;
@@ -107,6 +108,7 @@ class DesktopPlatform {
 
   private:
     bool openWindow(const engine::SurfaceAttributes& attrs, std::string& error);
+    void setWindowIcon(const std::string& file);
     void handle(const SDL_Event& e);
     void touch(int phase, int id, engine::Vec2 windowPoint);
     int fingerId(std::int64_t sdlFinger, bool make);

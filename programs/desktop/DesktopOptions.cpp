@@ -5,15 +5,34 @@ namespace programs {
 const char* const kDesktopUsage =
     "usage: stitchloft [--device WxH] [--window WxH] [--fullscreen] [--kiosk] [--stats] [--seed N] [--data "
     "DIR]\n"
-    "                  [--resources DIR] [--script FILE]\n";
+    "                  [--resources DIR] [--script FILE] [--help] [--version]\n";
+
+std::string desktopHelp() {
+    return std::string(kDesktopUsage) +
+           "\n"
+           "Stitch Loft, a tailoring game for children. Play with the mouse or a finger; Escape is the back "
+           "key,\n"
+           "F11 toggles full screen.\n"
+           "\n"
+           "  --fullscreen      start in full screen\n"
+           "  --kiosk           full screen for small children: F11 does not leave it and the back key does\n"
+           "                    not quit; Ctrl+Shift+Escape quits\n"
+           "  --window WxH      the window's size in pixels (default: as large as fits the screen)\n"
+           "  --device WxH      the framebuffer size the game sees (default 768x1024)\n"
+           "  --stats           frame time, draw calls and memory every second\n" +
+           kCommonHelp +
+           "\n"
+           "The writable folder is $XDG_DATA_HOME/stitchloft (~/.local/share/stitchloft) unless --data is "
+           "given;\n"
+           "a script starts from a fresh temporary one. With --script, the command \"screenshot FILE.png\" "
+           "writes\n"
+           "the frame; SDL_VIDEODRIVER=offscreen needs no display. See stitchloft(6).\n";
+}
 
 std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {
-#ifdef STITCHLOFT_RESOURCE_DIR
-    if (o.resourceDir.empty()) o.resourceDir = STITCHLOFT_RESOURCE_DIR;
-#endif
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], err;
-        if (parseCommonOption(argc, argv, i, o, err)) {  // --seed, --data, --resources, --script
+        if (parseCommonOption(argc, argv, i, o, err)) {  // --seed, --data, --resources, --script, --help, ...
         } else if (a == "--device") {
             err = parseSizeOption(argc, argv, i, o.deviceWidth, o.deviceHeight, "768x1024");
         } else if (a == "--window") {

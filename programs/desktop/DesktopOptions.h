@@ -6,7 +6,8 @@
 
 namespace programs {
 
-// With the shared --seed, --data (empty: the user's data directory for the app), --resources and --script.
+// With the shared --seed, --data (empty: the user's data directory for the app), --resources (empty: found
+// beside the program), --script, --help and --version.
 struct DesktopOptions : CommonOptions {
     int deviceWidth = 768, deviceHeight = 1024;  // the framebuffer the game draws into (--device WxH)
     int windowWidth = 0, windowHeight = 0;       // the real window (--window WxH); 0: as large as fits
@@ -19,5 +20,7 @@ struct DesktopOptions : CommonOptions {
 // Parses the command line; returns an error text or "".
 std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o);
 extern const char* const kDesktopUsage;
+// What --help prints.
+std::string desktopHelp();
 
 }  // namespace programs

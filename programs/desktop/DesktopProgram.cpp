@@ -75,6 +75,7 @@ class ScriptAudio : public engine::RecordingAudio {
 platform::DesktopPlatform::Config platformConfig(const DesktopOptions& o) {
     platform::DesktopPlatform::Config c;
     c.title = "Stitch Loft";
+    if (!o.resourceDir.empty()) c.iconFile = o.resourceDir + "/App_Icon.png";
     c.deviceWidth = o.deviceWidth;
     c.deviceHeight = o.deviceHeight;
     c.windowWidth = o.windowWidth;

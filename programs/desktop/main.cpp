@@ -11,6 +11,7 @@
 #include "game/app/GameState.h"
 #include "programs/desktop/DesktopOptions.h"
 #include "programs/desktop/DesktopProgram.h"
+#include "programs/script/DataFolder.h"
 
 int main(int argc, char** argv) {
     // Picture pixels and the GL driver's texture storage are big blocks that come and go with the scenes:
@@ -22,6 +23,15 @@ int main(int argc, char** argv) {
     if (!err.empty()) {
         std::cerr << "stitchloft: " << err << "\n" << programs::kDesktopUsage;
         return 2;
+    }
+    if (o.help || o.version) {
+        std::cout << (o.help ? programs::desktopHelp() : programs::versionText("stitchloft"));
+        return 0;
+    }
+    o.resourceDir = programs::dataFolder(o.resourceDir, err);
+    if (o.resourceDir.empty()) {
+        std::cerr << "stitchloft: " << err << "\n";
+        return 1;
     }
     std::ifstream script;
     if (!o.scriptFile.empty()) {

@@ -24,6 +24,24 @@ std::string parseSizeOption(int argc, char** argv, int& i, int& w, int& h, const
     return "";
 }
 
+const char* const kCommonHelp =
+    "  --seed N          seed the game's random choices, so a run can be repeated\n"
+    "  --data DIR        the writable folder for the game's settings and what it unpacks\n"
+    "  --resources DIR   the game's data folder (default: ../share/stitchloft beside the program's\n"
+    "                    folder when installed, resources/ beside it in the build tree)\n"
+    "  --script FILE     run the script's commands (one a line) on the virtual clock\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n";
+
+std::string versionText(const char* program) {
+    return std::string(program) + " " STITCHLOFT_VERSION
+                                  "\n"
+                                  "Copyright 2026 The Stitch Loft developers\n"
+                                  "License GPL-3.0-or-later <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                                  "This is free software: you are free to change and redistribute it.\n"
+                                  "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::string& error) {
     const std::string a = argv[i];
     if (a == "--seed") {
@@ -44,6 +62,10 @@ bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::str
         if (!value(argc, argv, i, o.resourceDir)) error = "--resources needs a directory";
     } else if (a == "--script") {
         if (!value(argc, argv, i, o.scriptFile)) error = "--script needs a file";
+    } else if (a == "--help" || a == "-h") {
+        o.help = true;
+    } else if (a == "--version") {
+        o.version = true;
     } else {
         return false;
     }

@@ -9,17 +9,18 @@
 
 namespace programs {
 
-// The shared options (seed 1 and the built resources unless given) and the window, --window WxH.
+// The shared options (seed 1 unless given; the data folder found beside the program unless given) and the
+// window, --window WxH.
 struct SimOptions : CommonOptions {
-    SimOptions() {
-        seed = 1;
-        resourceDir = STITCHLOFT_RESOURCE_DIR;
-    }
+    SimOptions() { seed = 1; }
     int width = 768, height = 1024;
 };
 
 // Parses the command line; returns an error text or "".
 std::string parseSimOptions(int argc, char** argv, SimOptions& o);
+extern const char* const kSimUsage;
+// What --help prints.
+std::string simHelp();
 // Runs the game headless under the script; returns the exit status.
 int runSimulator(const SimOptions& o, std::istream& script, std::ostream& out);
 

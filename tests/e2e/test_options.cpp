@@ -19,8 +19,9 @@ std::string parse(std::vector<std::string> args, Options& o, Parse p) {
 }  // namespace
 
 TEST(Options, SharedOptionsAreReadAlikeByBoth) {
-    const std::vector<std::string> args{"--seed", "42",       "--data",  "/tmp/d",   "--resources",
-                                        "/r",     "--script", "run.txt", "--window", "600x800"};
+    const std::vector<std::string> args{"--seed",      "42",      "--data",   "/tmp/d",
+                                        "--resources", "/r",      "--script", "run.txt",
+                                        "--window",    "600x800", "--help",   "--version"};
     programs::SimOptions s;
     ASSERT_EQ(parse(args, s, programs::parseSimOptions), "");
     programs::DesktopOptions d;
@@ -32,6 +33,8 @@ TEST(Options, SharedOptionsAreReadAlikeByBoth) {
         EXPECT_EQ(c->dataDir, "/tmp/d");
         EXPECT_EQ(c->resourceDir, "/r");
         EXPECT_EQ(c->scriptFile, "run.txt");
+        EXPECT_TRUE(c->help);
+        EXPECT_TRUE(c->version);
     }
     EXPECT_EQ(s.width, 600);
     EXPECT_EQ(s.height, 800);
@@ -39,11 +42,23 @@ TEST(Options, SharedOptionsAreReadAlikeByBoth) {
     EXPECT_EQ(d.windowHeight, 800);
 }
 
-TEST(Options, SimulatorDefaultsToSeedOneAndTheBuiltResources) {
+TEST(Options, EachProgramsHelpNamesEveryOptionItTakes) {
+    const std::string desktop = programs::desktopHelp(), sim = programs::simHelp();
+    for (const char* o : {"--seed", "--data", "--resources", "--script", "--help", "--version", "--window"}) {
+        EXPECT_NE(desktop.find(o), std::string::npos) << o;
+        EXPECT_NE(sim.find(o), std::string::npos) << o;
+    }
+    for (const char* o : {"--device", "--fullscreen", "--kiosk", "--stats"})
+        EXPECT_NE(desktop.find(o), std::string::npos) << o;
+    EXPECT_EQ(desktop.rfind("usage: stitchloft ", 0), 0u);
+    EXPECT_EQ(sim.rfind("usage: stitchloft-sim ", 0), 0u);
+}
+
+TEST(Options, SimulatorDefaultsToSeedOneAndItsDataFoundAtRunTime) {
     programs::SimOptions s;
     ASSERT_EQ(parse({}, s, programs::parseSimOptions), "");
     EXPECT_EQ(s.seed, 1u);
-    EXPECT_EQ(s.resourceDir, STITCHLOFT_RESOURCE_DIR);
+    EXPECT_EQ(s.resourceDir, "");
     EXPECT_EQ(s.width, 768);
     EXPECT_EQ(s.height, 1024);
 }

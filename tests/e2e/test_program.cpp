@@ -26,10 +26,10 @@ struct Outcome {
 };
 
 // The program's command line as run offscreen; `args` are shell words.
-std::string programLine(const std::string& args) {
+std::string programLine(const std::string& args, const char* program = "stitchloft") {
     // The GL driver's allocations kept until exit are not the program's leaks (see sanitizer_options.cpp).
     return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-           std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft " + args;
+           std::string(STITCHLOFT_BINARY_DIR) + "/" + program + " " + args;
 }
 
 // Runs a shell command line; what it wrote on standard output and its exit status.
@@ -45,8 +45,8 @@ Outcome runShell(const std::string& cmd) {
     return r;
 }
 
-Outcome runProgram(const std::string& args) {
-    return runShell(programLine(args) + " 2>/dev/null");
+Outcome runProgram(const std::string& args, const char* program = "stitchloft") {
+    return runShell(programLine(args, program) + " 2>/dev/null");
 }
 
 std::string slurp(const std::string& path) {
@@ -102,6 +102,8 @@ TEST_F(ProgramTest, BadInputIsReportedByNameAndNothingCrashes) {
         {"--device 0x5", 2, ""},
         {"--frobnicate", 2, ""},
         {"--script " + dir_ + "missing.txt", 2, ""},
+        {"--resources " + dir_ + "nowhere --script " + script("frames 1\n"), 1, ""},
+        {"--resources " + dir_ + " --script " + script("frames 1\n"), 1, ""},  // not a data folder
         {"--script " + script("screenshot\nscreenshot /nonexistent-dir/x.png\nframes 1\n"), 0,
          "'screenshot' takes a file name"},
     };
@@ -251,6 +253,17 @@ TEST_F(ProgramTest, ProgressGoesInTheDataFolderCachesInTheCacheFolderWhichAnEarl
     EXPECT_EQ(namesIn(data), (std::set<std::string>{"store.txt", "store.txt.lock"}));
     EXPECT_NE(slurp(data + "store.txt").find("IN_FLASH"), std::string::npos);
     EXPECT_EQ(namesIn(cache), (std::set<std::string>{"Archive", "gl-program.bin"}));
+}
+
+TEST(Programs, HelpAndVersionPrintAndExitWithoutStarting) {
+    for (const char* program : {"stitchloft", "stitchloft-sim"}) {
+        Outcome help = runProgram("--help", program), version = runProgram("--version", program);
+        EXPECT_EQ(help.status, 0) << program;
+        EXPECT_EQ(help.out.rfind(std::string("usage: ") + program + " ", 0), 0u) << help.out;
+        EXPECT_EQ(version.status, 0) << program;
+        EXPECT_EQ(version.out.rfind(std::string(program) + " 1.", 0), 0u) << version.out;
+        EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos) << version.out;
+    }
 }
 
 }  // namespace

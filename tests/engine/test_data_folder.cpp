@@ -1,0 +1,74 @@
+// Finding the game's data folder beside the program (installed or in the build tree) and telling a whole
+// folder from a missing, foreign or incomplete one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/headless/HeadlessPlatform.h"
+#include "programs/script/DataFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { root_ = fs::path(platform::makeTempDir("stitchloft-datafolder-")); }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    // A data folder at `dir` holding `files`, with a files.list naming `listed`.
+    static void makeFolder(const fs::path& dir, const std::vector<std::string>& files,
+                           const std::vector<std::string>& listed) {
+        fs::create_directories(dir);
+        for (const auto& f : files) std::ofstream(dir / f) << "x";
+        std::ofstream list(dir / "files.list");
+        for (const auto& f : listed) list << f << "\n";
+    }
+    fs::path root_;
+};
+
+TEST_F(DataFolderTest, FoundInstalledBesideTheProgramThenInTheBuildTree) {
+    const fs::path bin = root_ / "usr" / "games";
+    const fs::path installed = (bin / programs::kInstalledDataFromProgram).lexically_normal();
+    std::string error;
+    EXPECT_EQ(programs::findDataFolder("", bin.string(), error), "");
+    EXPECT_NE(error.find(installed.string()), std::string::npos) << error;
+    EXPECT_NE(error.find((bin / "resources").string()), std::string::npos) << error;
+
+    makeFolder(bin / "resources", {"a.png"}, {"a.png"});
+    EXPECT_EQ(programs::findDataFolder("", bin.string(), error), (bin / "resources").string());
+    makeFolder(installed, {"a.png"}, {"a.png"});
+    EXPECT_EQ(programs::findDataFolder("", bin.string(), error), installed.string());
+    // A folder given on the command line is taken as it is (and checked like any other).
+    EXPECT_EQ(programs::findDataFolder("/given", bin.string(), error), "/given");
+}
+
+TEST_F(DataFolderTest, OnlyAWholeFolderPassesAndTheMessageNamesFolderAndFiles) {
+    const fs::path whole = root_ / "whole", gaps = root_ / "gaps", foreign = root_ / "foreign",
+                   empty = root_ / "empty";
+    makeFolder(whole, {"a.png", "b.mp3"}, {"a.png", "b.mp3"});
+    makeFolder(gaps, {"a.png"}, {"a.png", "b.mp3", "c.plist"});
+    fs::create_directories(foreign);
+    makeFolder(empty, {}, {});
+    const struct {
+        fs::path dir;
+        std::vector<std::string> says;
+    } cases[] = {
+        {whole, {}},
+        {gaps, {gaps.string(), "incomplete", "2 of 3 files missing", "b.mp3", "c.plist"}},
+        {foreign, {foreign.string(), "files.list"}},
+        {empty, {empty.string(), "empty"}},
+        {root_ / "nowhere", {(root_ / "nowhere").string(), "does not exist"}},
+    };
+    for (const auto& c : cases) {
+        std::string error = programs::checkDataFolder(c.dir.string());
+        EXPECT_EQ(error.empty(), c.says.empty()) << c.dir << ": " << error;
+        for (const auto& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << c.dir << ": " << error;
+    }
+}
+
+}  // namespace
