@@ -22,11 +22,10 @@ std::string desktopHelp() {
            "  --stats           frame time, draw calls and memory every second\n" +
            kCommonHelp +
            "\n"
-           "The writable folder is $XDG_DATA_HOME/stitchloft (~/.local/share/stitchloft) unless --data is "
-           "given;\n"
-           "a script starts from a fresh temporary one. With --script, the command \"screenshot FILE.png\" "
-           "writes\n"
-           "the frame; SDL_VIDEODRIVER=offscreen needs no display. See stitchloft(6).\n";
+           "Progress is kept in $XDG_DATA_HOME/stitchloft (~/.local/share/stitchloft), caches in\n"
+           "$XDG_CACHE_HOME/stitchloft (~/.cache/stitchloft), unless --data is given; a script without\n"
+           "--data runs in a fresh temporary folder. With --script, \"screenshot FILE.png\" writes the\n"
+           "frame; SDL_VIDEODRIVER=offscreen needs no display. See stitchloft(6).\n";
 }
 
 std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {

@@ -26,7 +26,7 @@ std::string parseSizeOption(int argc, char** argv, int& i, int& w, int& h, const
 
 const char* const kCommonHelp =
     "  --seed N          seed the game's random choices, so a run can be repeated\n"
-    "  --data DIR        the writable folder for the game's settings and what it unpacks\n"
+    "  --data DIR        one folder for everything the game writes (progress and caches)\n"
     "  --resources DIR   the game's data folder (default: ../share/stitchloft beside the program's\n"
     "                    folder when installed, resources/ beside it in the build tree)\n"
     "  --script FILE     run the script's commands (one a line) on the virtual clock\n"
