@@ -144,10 +144,14 @@ TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
         ::_exit(127);
     }
     ::close(ready[1]);
-    char number[16] = {};
-    ASSERT_GT(::read(ready[0], number, sizeof number - 1), 0) << "Xvfb did not start";
+    // The server writes the number and the newline separately: the pipe stays open until the newline, or
+    // the server dies on the second write.
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(ready[0]);
-    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const std::string display = ":" + number;
 
     const std::string data = dir_ + "data/", log = dir_ + "log.txt";
     const pid_t game = ::fork();
