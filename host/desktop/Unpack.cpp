@@ -301,15 +301,26 @@ std::string shownName(const std::string& name) {
         }
         return out;
     };
-    if (name.size() <= kHead + kTail + 8) return "'" + escaped(name) + "'";
+    // Appended piece by piece: GCC 12 misreads "'" + std::string as an overlapping copy (-Wrestrict).
+    std::string shown = "'";
+    if (name.size() <= kHead + kTail + 8) {
+        shown += escaped(name);
+        shown += '\'';
+        return shown;
+    }
     // Cut between characters, never inside one.
     auto boundary = [&name](std::size_t at) {
         while (at > 0 && at < name.size() && (static_cast<unsigned char>(name[at]) & 0xc0) == 0x80) --at;
         return at;
     };
     const std::size_t head = boundary(kHead), tail = boundary(name.size() - kTail);
-    return "'" + escaped(name.substr(0, head)) + "..." + escaped(name.substr(tail)) + "' (" +
-           std::to_string(name.size()) + " bytes)";
+    shown += escaped(name.substr(0, head));
+    shown += "...";
+    shown += escaped(name.substr(tail));
+    shown += "' (";
+    shown += std::to_string(name.size());
+    shown += " bytes)";
+    return shown;
 }
 
 namespace {
