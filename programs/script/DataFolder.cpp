@@ -1,7 +1,10 @@
 #include "programs/script/DataFolder.h"
 
+#include <dirent.h>
+
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 #include <vector>
 
 #ifndef STITCHLOFT_DATA_FROM_BIN
@@ -51,12 +54,23 @@ std::string checkDataFolder(const std::string& dir) {
     if (!fs::is_directory(dir, ec)) return "data folder " + dir + " does not exist";
     std::ifstream list(fs::path(dir) / kList);
     if (!list) return "data folder " + dir + " is not the game's: it has no " + kList;
+    // One read of the folder instead of a file-system call per name: it runs before the first frame. A
+    // link (the font) counts only when what it points at is there.
+    std::unordered_set<std::string> present;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_type == DT_REG || e->d_type == DT_DIR || fs::exists(fs::path(dir) / e->d_name, ec))
+                present.insert(e->d_name);
+        ::closedir(d);
+    }
     std::vector<std::string> missing;
     size_t listed = 0;
     for (std::string name; std::getline(list, name);) {
         if (name.empty()) continue;
         ++listed;
-        if (!fs::exists(fs::path(dir) / name, ec)) missing.push_back(name);
+        bool there = name.find('/') == std::string::npos ? present.count(name) > 0
+                                                         : fs::exists(fs::path(dir) / name, ec);
+        if (!there) missing.push_back(name);
     }
     if (listed == 0) return "data folder " + dir + " is incomplete: its " + kList + " is empty";
     if (missing.empty()) return "";

@@ -54,6 +54,10 @@ TEST_F(DataFolderTest, OnlyAWholeFolderPassesAndTheMessageNamesFolderAndFiles) {
     makeFolder(gaps, {"a.png"}, {"a.png", "b.mp3", "c.plist"});
     fs::create_directories(foreign);
     makeFolder(empty, {}, {});
+    const fs::path linked = root_ / "linked";  // the font is a link to the system's file
+    makeFolder(linked, {"a.png"}, {"a.png", "font.ttf", "more.ttf"});
+    fs::create_symlink(linked / "a.png", linked / "font.ttf");
+    fs::create_symlink(root_ / "uninstalled.ttf", linked / "more.ttf");
     const struct {
         fs::path dir;
         std::vector<std::string> says;
@@ -62,6 +66,7 @@ TEST_F(DataFolderTest, OnlyAWholeFolderPassesAndTheMessageNamesFolderAndFiles) {
         {gaps, {gaps.string(), "incomplete", "2 of 3 files missing", "b.mp3", "c.plist"}},
         {foreign, {foreign.string(), "files.list"}},
         {empty, {empty.string(), "empty"}},
+        {linked, {linked.string(), "1 of 3 files missing (more.ttf)"}},
         {root_ / "nowhere", {(root_ / "nowhere").string(), "does not exist"}},
     };
     for (const auto& c : cases) {
