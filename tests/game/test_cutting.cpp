@@ -87,11 +87,11 @@ TEST_F(CuttingTest, SprayingCountsTwoHundredMovesOverTheClothAndKeepsTheCountWhe
     auto* bar = dynamic_cast<engine::ProgressBar*>(
         find([](engine::Node* n) { return std::string(n->typeName()) == "ProgressBar"; }));
     ASSERT_NE(bar, nullptr);
-    const Vec2 over = working(1, middle(cloth->getBoundingBox()));
+    const Vec2 over = working(1, clothMiddle());
 
     // touching desk tool 2 first does nothing
     down(onScreen(deskTool(2)));
-    move(working(2, middle(cloth->getBoundingBox())));
+    move(working(2, clothMiddle()));
     up(over);
     EXPECT_EQ(picture("CC_Cloth_Crush_1.png")->getTag(), 0);
 
@@ -128,6 +128,32 @@ TEST_F(CuttingTest, SprayingCountsTwoHundredMovesOverTheClothAndKeepsTheCountWhe
     EXPECT_EQ(picture("CC_Cloth_Crush_1.png")->getOpacity(), 0);
     EXPECT_EQ(cloth->getPicture(), "CC_Main_Cloth_3.png");
 }
+
+// The working point counts where it lies on the cloth as seen, on every profile's vertical scale: near the
+// cloth's bottom edge it counts, above the cloth's top it does not (the cloth's box is in the content layer,
+// the working point in the cloth, 190 units apart).
+class RubWhereSeen : public CuttingTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(RubWhereSeen, OnlyMovesOverTheClothCount) {
+    game::SCALE_Y = GetParam();
+    open(1);
+    const engine::Size size = cloth->getContentSize();
+    const Vec2 nearBottom{size.width / 2, 12}, above{size.width / 2, size.height + 190};
+    for (int tool : {1, 2}) {
+        SCOPED_TRACE(tool == 1 ? "spraying" : "ironing");
+        engine::Node* counter = picture(tool == 1 ? "CC_Cloth_Water.png" : "CC_Cloth_Crush_1.png");
+        down(onScreen(deskTool(tool)));
+        for (int i = 0; i < 10; ++i) move(working(tool, above + Vec2(static_cast<float>(i), 0)));
+        EXPECT_EQ(counter->getTag(), 0);
+        for (int i = 0; i < 10; ++i) move(working(tool, nearBottom + Vec2(static_cast<float>(i), 0)));
+        EXPECT_EQ(counter->getTag(), 10);
+        up(working(tool, nearBottom));
+        rub(tool, Cloth_Cutting::RUB_MOVES - 10);
+        EXPECT_EQ(cut->cuttingPhase(), tool + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RubWhereSeen, ::testing::Values(1.0f, 0.75f, 0.65f));
 
 TEST_F(CuttingTest, TouchesDoNothingUntilTheDeskChangeHasEnded) {
     open(2);
@@ -389,7 +415,7 @@ TEST_P(BackMidStroke, LeavesNoToolSoundPlaying) {
         move(working(3, {0, 0}));
     } else {
         down(onScreen(deskTool(tool)));
-        move(working(tool, middle(cloth->getBoundingBox())));
+        move(working(tool, clothMiddle()));
     }
     ASSERT_EQ(audio.loopingEffects().size(), 1u);
     tap(onScreen(picture("BTN_Back.png")), 2);  // a second finger on Back while the first still rubs

@@ -66,13 +66,18 @@ class CuttingTest : public GameSceneTest {
     }
     static Vec2 vec(game::cutting::CutPoint p) { return {p.x, p.y}; }
 
+    // The middle of the cloth, in the cloth's own coordinates.
+    Vec2 clothMiddle() const {
+        return {cloth->getContentSize().width / 2, cloth->getContentSize().height / 2};
+    }
+
     // --- whole tasks
-    // Rubs `moves` moves of tool 1 or 2 over the part of the cloth that counts, in one touch.
+    // Rubs `moves` moves of tool 1 or 2 over the cloth, in one touch.
     void rub(int tool, int moves) {
-        const engine::Rect box = cloth->getBoundingBox();
         down(onScreen(deskTool(tool)));
-        for (int i = 0; i < moves; ++i) move(working(tool, middle(box) + Vec2(static_cast<float>(i % 7), 0)));
-        up(working(tool, middle(box)));
+        for (int i = 0; i < moves; ++i)
+            move(working(tool, clothMiddle() + Vec2(static_cast<float>(i % 7), 0)));
+        up(working(tool, clothMiddle()));
     }
     // Sprays, irons and waits for the desk change to end.
     void sprayAndIron() {

@@ -256,8 +256,9 @@ void Cloth_Cutting::placeFinger(int tool, Vec2 at) {
     fingerDots_[tool]->setPosition(at + kTools[tool].fingerOffset);
 }
 
+// Both boxes on screen: the finger dots live in the cloth, while the cloth's own box is in the content layer.
 bool Cloth_Cutting::fingerMeets(int tool, const engine::Node* target) const {
-    return fingerDots_[tool]->getBoundingBox().intersectsRect(target->getBoundingBox());
+    return fingerDots_[tool]->getWorldBoundingBox().intersectsRect(target->getWorldBoundingBox());
 }
 
 void Cloth_Cutting::hideToolParticles() {
