@@ -31,15 +31,24 @@ extern int RILL_CLR;    // thread reel 0..7
 extern float SCALE_Y;      // 1.0, 0.75 or 0.65 by device profile
 extern int ONE_TIME_LOAD;  // 1 after launch
 
+// The customer's faces and shoes, numbered from 1; two faces share each body.
+inline constexpr int kFaces = 6;
+inline constexpr int kShoes = 3;
+
 inline bool isKindB(int face) {
     return face % 2 == 1;
 }
 
-// Every shared value by name, for the simulator's state and set commands.
+// Every shared value by name with the values the game itself gives it, for the simulator's state and set
+// commands: the colours index their palettes and the dress its tables, so nothing outside may be written.
 struct SharedValue {
     const char* name;
     enum Kind { Int, Unsigned, Float } kind;
     void* ptr;
+    double min, max;
+
+    // Whether `v` is one of the variable's values (whole for the integer kinds).
+    bool accepts(double v) const;
 };
 const std::vector<SharedValue>& sharedValues();
 // Puts every value back to its start-of-process default.

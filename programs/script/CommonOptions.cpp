@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace programs {
 
@@ -61,7 +63,10 @@ bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::str
     } else if (a == "--resources") {
         if (!value(argc, argv, i, o.resourceDir)) error = "--resources needs a directory";
     } else if (a == "--script") {
-        if (!value(argc, argv, i, o.scriptFile)) error = "--script needs a file";
+        if (!value(argc, argv, i, o.scriptFile))
+            error = "--script needs a file";
+        else if (std::error_code ec; std::filesystem::is_directory(o.scriptFile, ec))
+            error = "--script: '" + o.scriptFile + "' is a folder, not a script file";
     } else if (a == "--help" || a == "-h") {
         o.help = true;
     } else if (a == "--version") {

@@ -1,5 +1,6 @@
 #include "programs/script/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -13,6 +14,32 @@
 namespace programs {
 
 using engine::JsonWriter;
+
+namespace {
+
+constexpr double kFramesPerSecond = 60;
+// The longest one frames, wait or drag line may run: an hour on the virtual clock.
+constexpr double kMaxFrames = kFramesPerSecond * 60 * 60;
+
+// The whole frames of a count, or an error naming the command when it is negative or too long.
+std::string frameCount(const std::string& command, double frames, int& out) {
+    if (frames < 0) return "'" + command + "': a negative count or time";
+    if (frames > kMaxFrames)
+        return "'" + command + "': too long (at most " + std::to_string(static_cast<int>(kMaxFrames)) +
+               " frames, an hour)";
+    out = static_cast<int>(std::lround(frames));
+    return "";
+}
+
+// One end of a shared variable's range as people write it.
+std::string rangeEnd(const game::SharedValue& sv, double v) {
+    if (sv.kind != game::SharedValue::Float) return std::to_string(static_cast<long long>(v));
+    std::ostringstream s;
+    s << static_cast<float>(v);
+    return s.str();
+}
+
+}  // namespace
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::string s = line.substr(0, line.find('#'));
@@ -81,9 +108,9 @@ std::string ScriptRunner::exec(const std::vector<std::string>& w) {
     std::string err;
     if (c == "frames" || c == "wait") {
         if (!(err = nums(1, v)).empty()) return err;
-        if (v[0] < 0) return "'" + c + "': negative count";
-        int frames = c == "frames" ? static_cast<int>(std::lround(v[0])) : static_cast<int>(std::lround(v[0] * 60));
-        if (frames > 60 * 60 * 60 * 24) return "'" + c + "': too long";
+        int frames = 0;
+        if (!(err = frameCount(c, c == "frames" ? v[0] : v[0] * kFramesPerSecond, frames)).empty())
+            return err;
         env_.stepFrames(frames);
         return "";
     }
@@ -108,13 +135,15 @@ std::string ScriptRunner::exec(const std::vector<std::string>& w) {
     }
     if (c == "drag") {
         if (!(err = nums(5, v)).empty()) return err;
-        if (v[4] < 0) return "'drag': negative duration";
-        int frames = std::max(1, static_cast<int>(std::lround(v[4] * 60)));
+        int frames = 0;
+        if (!(err = frameCount(c, v[4] * kFramesPerSecond, frames)).empty()) return err;
+        frames = std::max(1, frames);
         touch(0, static_cast<float>(v[0]), static_cast<float>(v[1]));
         env_.stepFrames(1);
         for (int i = 1; i <= frames; ++i) {
             double f = static_cast<double>(i) / frames;
-            touch(1, static_cast<float>(v[0] + (v[2] - v[0]) * f), static_cast<float>(v[1] + (v[3] - v[1]) * f));
+            touch(1, static_cast<float>(v[0] + (v[2] - v[0]) * f),
+                  static_cast<float>(v[1] + (v[3] - v[1]) * f));
             env_.stepFrames(1);
         }
         touch(2, static_cast<float>(v[2]), static_cast<float>(v[3]));
@@ -144,10 +173,16 @@ std::string ScriptRunner::exec(const std::vector<std::string>& w) {
         if (!number(w[2], val)) return "'set': bad number '" + w[2] + "'";
         for (auto& sv : game::sharedValues())
             if (w[1] == sv.name) {
+                if (!sv.accepts(val))
+                    return "'set': " + w[1] + " takes " +
+                           (sv.kind == game::SharedValue::Float ? "" : "whole ") + "values from " +
+                           rangeEnd(sv, sv.min) + " to " + rangeEnd(sv, sv.max) + ", not " + w[2] +
+                           " (unchanged)";
                 if (sv.kind == game::SharedValue::Int) *static_cast<int*>(sv.ptr) = static_cast<int>(val);
                 if (sv.kind == game::SharedValue::Unsigned)
                     *static_cast<unsigned*>(sv.ptr) = static_cast<unsigned>(val);
-                if (sv.kind == game::SharedValue::Float) *static_cast<float*>(sv.ptr) = static_cast<float>(val);
+                if (sv.kind == game::SharedValue::Float)
+                    *static_cast<float*>(sv.ptr) = static_cast<float>(val);
                 return "";
             }
         return "'set': unknown game variable '" + w[1] + "'";

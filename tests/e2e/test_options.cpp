@@ -78,6 +78,7 @@ TEST(Options, BadValuesNameTheOption) {
         {{"--data"}, "--data needs a directory"},
         {{"--resources"}, "--resources needs a directory"},
         {{"--script"}, "--script needs a file"},
+        {{"--script", "/tmp"}, "--script: '/tmp' is a folder, not a script file"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {

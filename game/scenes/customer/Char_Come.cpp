@@ -88,9 +88,9 @@ bool Char_Come::init() {
 
     // the customer of this visit
     engine::RandomSource& rnd = engine::random();
-    STORE_FACE = rnd.below(6) + 1;
+    STORE_FACE = rnd.below(kFaces) + 1;
     STORE_BODY = (STORE_FACE + 1) / 2;
-    STORE_SHOES = rnd.range(1, 3);
+    STORE_SHOES = rnd.range(1, kShoes);
     SET_WEAR(STORE_FACE);
     RGB_TOP = rnd.below(12);
     RGB_BTM = rnd.below(12);
