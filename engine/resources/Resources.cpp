@@ -33,7 +33,7 @@ void Resources::setSearchPaths(const std::vector<std::string>& dirs) {
 
 std::string Resources::fullPathFor(const std::string& name) const {
     if (name.empty()) return {};
-    struct stat st{};
+    struct stat st {};
     if (name[0] == '/') return (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? name : std::string();
     for (const auto& p : paths_) {
         std::string full = p + name;
@@ -53,7 +53,9 @@ bool Resources::readFile(const std::string& name, std::string& out) const {
     return true;
 }
 
-void Resources::setWritablePath(const std::string& dir) { writable_ = withSlash(dir); }
+void Resources::setWritablePath(const std::string& dir) {
+    writable_ = withSlash(dir);
+}
 
 static void resolve(Texture& tex, const Resources& res) {
     tex.fullPath = res.fullPathFor(tex.name);
@@ -62,11 +64,18 @@ static void resolve(Texture& tex, const Resources& res) {
     if (tex.fullPath.empty()) {
         if (!tex.name.empty())
             logOnce("picture:" + tex.name, "picture \"" + tex.name + "\" not found; it draws nothing");
-    } else if (!readPngSize(tex.fullPath, tex.width, tex.height)) {
+        return;
+    }
+    long long w = 0, h = 0;
+    if (!readPngSize(tex.fullPath, w, h)) {
         logOnce("picture:" + tex.name,
                 "picture \"" + tex.name + "\" (" + tex.fullPath + ") is not a PNG; it draws nothing");
-        tex.width = tex.height = 0;
+    } else if (std::string problem = pictureSizeProblem(w, h); !problem.empty()) {
+        logOnce("picture:" + tex.name,
+                "picture \"" + tex.name + "\" (" + tex.fullPath + ") is " + problem + "; it draws nothing");
     } else {
+        tex.width = static_cast<int>(w);
+        tex.height = static_cast<int>(h);
         tex.valid = true;
     }
 }
@@ -89,15 +98,27 @@ void Resources::clearCache() {
         if (!tex->valid) resolve(*tex, *this);
 }
 
-bool readPngSize(const std::string& path, int& width, int& height) {
+bool readPngSize(const std::string& path, long long& width, long long& height) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[24];
     if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
-    width = (h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19];
-    height = (h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23];
-    return width > 0 && height > 0 && width < 65536 && height < 65536;
+    auto word = [&](int at) {
+        return (static_cast<long long>(h[at]) << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
+    width = word(16);
+    height = word(20);
+    return width > 0 && height > 0;
+}
+
+std::string pictureSizeProblem(long long width, long long height) {
+    if (width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height * 4 <= kMaxPictureBytes)
+        return "";
+    return std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the game draws (at most " + std::to_string(kMaxPictureSide) + " a side and " +
+           std::to_string(kMaxPictureBytes >> 20) + " MB)";
 }
 
 }  // namespace engine

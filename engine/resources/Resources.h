@@ -20,7 +20,7 @@ struct Texture {
 };
 
 class Resources {
-public:
+  public:
     static Resources& instance();
     // Appends a directory (a trailing '/' is added when missing).
     void addSearchPath(const std::string& dir);
@@ -39,13 +39,20 @@ public:
     // Forgets cached pictures (after new files appear, e.g. an unpacked archive).
     void clearCache();
 
-private:
+  private:
     std::vector<std::string> paths_;
     std::string writable_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
 };
 
 // Reads width and height from a PNG file's header; false when it is not a PNG.
-bool readPngSize(const std::string& path, int& width, int& height);
+bool readPngSize(const std::string& path, long long& width, long long& height);
+
+// The largest picture the game draws. Art is made at canvas scale (768 x 1024 at most), so a picture over
+// 4096 pixels a side or 16 MB of pixels is refused before anything is decoded.
+inline constexpr long long kMaxPictureSide = 4096;
+inline constexpr long long kMaxPictureBytes = 16LL << 20;  // straight RGBA, 4 bytes a pixel
+// "" when a picture of that size may be drawn, else what is wrong with it ("16000 x 16000 pixels, ...").
+std::string pictureSizeProblem(long long width, long long height);
 
 }  // namespace engine

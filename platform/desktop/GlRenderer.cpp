@@ -311,6 +311,7 @@ bool GlRenderer::init(std::string& error) {
     // Pages of 1024 (4 MB each): a scene's small pictures fit in one or two, and a page half used wastes
     // little; pictures over half a page have textures of their own.
     pageSize_ = std::min(1024, static_cast<int>(maxTex));
+    maxTexture_ = static_cast<int>(maxTex);
     std::string cacheKey;
     if (!programCache_.empty()) {
         cacheKey = programCacheKey(kVertexShader, kFragmentShader);
@@ -462,6 +463,16 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
     }
     auto p = std::make_unique<Picture>();
     p->path = t->fullPath;
+    if (t->width + 2 * kPad > maxTexture_ || t->height + 2 * kPad > maxTexture_) {
+        engine::logOnce("pixels:" + t->fullPath,
+                        "picture \"" + t->name + "\" (" + t->fullPath + ") is " + std::to_string(t->width) +
+                            " x " + std::to_string(t->height) +
+                            " pixels, more than this display's textures hold (" +
+                            std::to_string(maxTexture_) + " a side); it draws nothing");
+        p->failed = true;
+        pictures_[t] = std::move(p);
+        return nullptr;
+    }
     StoredPixels img;
     std::string err;
     bool decoded = false;

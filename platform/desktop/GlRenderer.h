@@ -167,6 +167,7 @@ class GlRenderer : public engine::Renderer {
     int locScale_ = -1, locOffset_ = -1, locThreshold_ = -1, locTex_ = -1;
     unsigned fbo_ = 0, fboColor_ = 0, fboDepthStencil_ = 0, fboStencil_ = 0;
     int pageSize_ = 2048;
+    int maxTexture_ = 0;  // the driver's largest texture side
     std::vector<std::unique_ptr<Page>> pages_;
     std::map<const engine::Texture*, std::unique_ptr<Picture>> pictures_;
     std::map<std::string, std::future<Decoded>> prefetched_;  // by file

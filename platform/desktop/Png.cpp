@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "engine/resources/Resources.h"
 
 namespace platform {
 
@@ -54,6 +57,12 @@ bool decode(std::FILE* f, int& w, int& h, std::vector<std::uint8_t>& rgba, std::
     png_uint_32 pw = 0, ph = 0;
     int depth = 0, type = 0;
     png_get_IHDR(png, info, &pw, &ph, &depth, &type, nullptr, nullptr, nullptr);
+    // Refused by its header, before a row is decoded or a byte allocated for it.
+    if (const std::string problem = engine::pictureSizeProblem(pw, ph); !problem.empty()) {
+        std::snprintf(err.text, sizeof err.text, "%s", problem.c_str());
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     // Every kind of PNG becomes 8-bit straight RGBA, with no gamma change: the pixels as stored.
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -63,8 +72,8 @@ bool decode(std::FILE* f, int& w, int& h, std::vector<std::uint8_t>& rgba, std::
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (pw == 0 || ph == 0 || pw > 16384 || ph > 16384 || png_get_rowbytes(png, info) != pw * 4) {
-        std::snprintf(err.text, sizeof err.text, "unsupported picture size or layout");
+    if (png_get_rowbytes(png, info) != pw * 4) {
+        std::snprintf(err.text, sizeof err.text, "unsupported picture layout");
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "tests/e2e/RenderFixture.h"
+#include "tests/engine/PngHeader.h"
 
 namespace e2e {
 namespace {
@@ -431,6 +432,20 @@ TEST_F(RenderTest, APictureWhosePixelsWillNotDecodeDrawsNothingAndIsLoggedOnce) 
     int mentions = 0;
     for (auto& l : lines) mentions += l.find("broken.png") != std::string::npos;
     EXPECT_EQ(mentions, 1);
+}
+
+// The decoder reads a picture's size first and refuses one larger than the game draws before it allocates or
+// decodes a row (a 16000 x 16000 picture would be a gigabyte of pixels).
+TEST_F(RenderTest, ThePngReaderRefusesAPictureLargerThanTheGameDrawsByItsHeader) {
+    const std::string huge = pictures_ + "huge.png";
+    writePngHeader(huge, 16000, 16000);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px;
+    EXPECT_EQ(platform::readPng(huge, w, h, px),
+              "cannot read '" + huge +
+                  "': 16000 x 16000 pixels, more than the game draws (at most 4096 a side and 16 MB)");
+    EXPECT_TRUE(px.empty());
+    EXPECT_EQ(px.capacity(), 0u);
 }
 
 }  // namespace
