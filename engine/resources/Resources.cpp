@@ -98,6 +98,11 @@ void Resources::clearCache() {
         if (!tex->valid) resolve(*tex, *this);
 }
 
+bool isBareFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 bool readPngSize(const std::string& path, long long& width, long long& height) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[24];

@@ -45,6 +45,10 @@ class Resources {
     std::map<std::string, std::unique_ptr<Texture>> textures_;
 };
 
+// Whether `name` is a bare file name (no folder, no "..", not absolute), the only kind of name a resource
+// file may give for another one.
+bool isBareFileName(const std::string& name);
+
 // Reads width and height from a PNG file's header; false when it is not a PNG.
 bool readPngSize(const std::string& path, long long& width, long long& height);
 

@@ -160,7 +160,7 @@ ParticleSystem* ParticleSystem::createWithDefinition(const ParticleDefinition& d
     p->def_.maxParticles = std::clamp(def.maxParticles, 0, kMaxParticlesCap);
     p->loaded_ = true;
     p->resetSystem();
-    if (!def.textureFileName.empty()) p->texture_ = Resources::instance().texture(def.textureFileName);
+    p->loadTexture();
     return p;
 }
 
@@ -184,13 +184,26 @@ bool ParticleSystem::init(const std::string& file) {
     def_ = d;
     loaded_ = true;
     if (!def_.textureFileName.empty())
-        texture_ = Resources::instance().texture(def_.textureFileName);
+        loadTexture();
     else if (def_.hasImageData)
         logOnce("particles-data:" + file, "particle definition \"" + file +
                                               "\" has only embedded picture data, which is not read; its "
                                               "particles are not drawn");
     resetSystem();
     return true;
+}
+
+void ParticleSystem::loadTexture() {
+    const std::string& name = def_.textureFileName;
+    if (name.empty()) return;
+    // Pictures are looked up by bare name along the search paths; a definition cannot reach other files.
+    if (!isBareFileName(name)) {
+        logOnce("particles-texture:" + file_ + ":" + name,
+                "particle definition \"" + file_ + "\" names its picture by a path (\"" +
+                    name.substr(0, 200) + "\"), not a bare file name; its particles are not drawn");
+        return;
+    }
+    texture_ = Resources::instance().texture(name);
 }
 
 void ParticleSystem::setTotalParticles(int n) {

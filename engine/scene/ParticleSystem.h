@@ -69,6 +69,8 @@ class ParticleSystem : public Node {
     void stopSystem();
     void resetSystem();
     int getParticleCount() const { return static_cast<int>(particles_.size()); }
+    // The picture each particle draws; null when the definition names none (or names it by a path).
+    const Texture* getTexture() const { return texture_; }
 
     struct Particle {
         Vec2 pos;    // Free: world position; otherwise the system's node space
@@ -89,6 +91,8 @@ class ParticleSystem : public Node {
 
   private:
     void emit(const Affine& nodeToWorld);
+    // Looks up the definition's picture; a name that is not a bare file name is refused with a log line.
+    void loadTexture();
     std::string file_;
     ParticleDefinition def_;
     bool loaded_ = false, active_ = false;

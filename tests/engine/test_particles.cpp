@@ -152,6 +152,53 @@ TEST_F(ParticleTest, MissingOrBrokenFilesGiveEmptySystemsLoggedOnceByName) {
     }
 }
 
+// A definition names its picture by a bare file name, looked up like every other picture; a path (even to a
+// picture that exists) is refused by name and the particles are not drawn.
+TEST_F(ParticleTest, TexturesAreBareNamesAndPathsAreRefused) {
+    fs::create_directories(dir / "sub");
+    const std::string outside = (dir / "sub" / "spark.png").string();
+    fs::copy_file(STITCHLOFT_BINARY_DIR "/resources/dott_sprite.png", dir / "spark.png",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "spark.png", outside);
+    Resources::instance().clearCache();  // earlier tests looked for a spark.png that was not there
+    const std::string burst = kBurst;
+    auto named = [&](const std::string& picture) {
+        std::string text = burst;
+        text.replace(text.find("spark.png"), 9, picture);
+        return text;
+    };
+    const struct {
+        const char* plist;
+        std::string picture;
+        bool drawn;
+    } cases[] = {
+        {"Bare.plist", "spark.png", true},
+        {"Up.plist", "../" + dir.filename().string() + "/spark.png", false},
+        {"Sub.plist", "sub/spark.png", false},
+        {"Absolute.plist", outside, false},
+        {"Back.plist", "sub\\spark.png", false},
+        {"Dots.plist", "..", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plist);
+        file(c.plist, named(c.picture));
+        gLog.clear();
+        ParticleSystem* p = ParticleSystem::create(c.plist);
+        ASSERT_TRUE(p->isLoaded());
+        scene->addChild(p);
+        frames(2);
+        EXPECT_EQ(p->getTexture() && p->getTexture()->valid, c.drawn);
+        if (c.drawn) {
+            EXPECT_TRUE(gLog.empty());
+            continue;
+        }
+        ASSERT_EQ(gLog.size(), 1u);
+        EXPECT_NE(gLog[0].find(std::string("\"") + c.plist + "\" names its picture by a path"),
+                  std::string::npos)
+            << gLog[0];
+    }
+}
+
 TEST_F(ParticleTest, OddValuesStayBounded) {
     // Huge counts and rates, negative life and sizes, a texture given only as embedded data.
     file("Odd.plist",
