@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "platform/desktop/Mp3.h"
 
 namespace platform {
 
@@ -95,11 +96,17 @@ void SdlAudio::startMusic(const std::string& file, bool loop) {
     }
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
-    music_ = Mix_LoadMUS(path.c_str());
+    music_ = nullptr;
     musicFile_ = file;
+    std::string error;
+    if (!isMp3Name(file))
+        music_ = Mix_LoadMUS(path.c_str());
+    else if (SDL_RWops* rw = openMp3Stream(path, error))
+        music_ = Mix_LoadMUS_RW(rw, 1);
     if (!music_) {
-        engine::logOnce("music:" + file,
-                        "music \"" + file + "\" will not decode (" + Mix_GetError() + "); it plays silently");
+        engine::logOnce("music:" + file, "music \"" + file + "\" will not decode (" +
+                                             (error.empty() ? Mix_GetError() : error) +
+                                             "); it plays silently");
         return;
     }
     Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(musicVolume_, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
@@ -130,12 +137,18 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
         return it->second.chunk;
     }
     Mix_Chunk* c = nullptr;
-    std::string path = engine::Resources::instance().fullPathFor(file);
+    std::string path = engine::Resources::instance().fullPathFor(file), error;
     if (path.empty()) {
         engine::logOnce("sound:" + file, "sound \"" + file + "\" not found; it plays silently");
-    } else if (!(c = Mix_LoadWAV(path.c_str()))) {
-        engine::logOnce("sound:" + file,
-                        "sound \"" + file + "\" will not decode (" + Mix_GetError() + "); it plays silently");
+    } else {
+        std::vector<std::uint8_t> pcm;  // copied into the chunk as it is loaded
+        SDL_RWops* rw =
+            isMp3Name(file) ? decodedMp3(file, path, pcm, error) : SDL_RWFromFile(path.c_str(), "rb");
+        if (rw) c = Mix_LoadWAV_RW(rw, 1);
+        if (!c)
+            engine::logOnce("sound:" + file, "sound \"" + file + "\" will not decode (" +
+                                                 (error.empty() ? Mix_GetError() : error) +
+                                                 "); it plays silently");
     }
     chunks_[file] = {c, ++playClock_};
     if (c) {
@@ -143,6 +156,18 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
         trimEffectCache(file);
     }
     return c;
+}
+
+SDL_RWops* SdlAudio::decodedMp3(const std::string& file, const std::string& path,
+                                std::vector<std::uint8_t>& pcm, std::string& error) {
+    DecodedMp3 d;
+    error = decodeMp3(path, d);
+    pcm = std::move(d.wav);
+    if (!error.empty()) return nullptr;
+    if (!d.damage.empty())
+        engine::logOnce("sound-damage:" + file, "sound \"" + file + "\" (" + path + ") is damaged (" +
+                                                    d.damage + "); it plays what decodes");
+    return SDL_RWFromConstMem(pcm.data(), static_cast<int>(pcm.size()));
 }
 
 bool SdlAudio::playingNow(const std::string& file) const {

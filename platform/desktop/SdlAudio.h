@@ -1,10 +1,10 @@
 // The audio service on SDL_mixer: background music streamed from its file, effects decoded once and cached
-// (within a budget), 32 mixing channels. Effect ids count up from 1 and are never reused, so stopping a stale
-// id never stops a newer sound. With no audio device, or a file that will not decode, play is silent with one
-// log line. Opening the device (and SDL's audio system and the mixer's codecs with it) takes a while, so the
-// program can show its first frame before: made with Start::Later, the device opens on start(); what is asked
-// before that (music, its volume and pause, effects not stopped yet) is kept and begins then, with the same
-// ids.
+// (within a budget), 32 mixing channels; MP3 files are decoded by us, quietly (Mp3.h). Effect ids count up
+// from 1 and are never reused, so stopping a stale id never stops a newer sound. With no audio device, or a
+// file that will not decode, play is silent with one log line. Opening the device (and SDL's audio system and
+// the mixer's codecs with it) takes a while, so the program can show its first frame before: made with
+// Start::Later, the device opens on start(); what is asked before that (music, its volume and pause, effects
+// not stopped yet) is kept and begins then, with the same ids.
 #pragma once
 #include <array>
 #include <atomic>
@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 
 struct Mix_Chunk;
+struct SDL_RWops;
 typedef struct _Mix_Music Mix_Music;
 
 namespace platform {
@@ -62,6 +63,10 @@ class SdlAudio : public engine::AudioService {
     bool playingNow(const std::string& file) const;
     void trimEffectCache(const std::string& keep);
     void startMusic(const std::string& file, bool loop);
+    // The effect `path` decoded into `pcm` as a WAV image, and a reader of it (null and `error` when it will
+    // not decode); a damaged stream is logged once.
+    static SDL_RWops* decodedMp3(const std::string& file, const std::string& path,
+                                 std::vector<std::uint8_t>& pcm, std::string& error);
     void startEffect(const Effect& e);
     static void channelDone(int channel);
     bool tried_ = false, open_ = false;

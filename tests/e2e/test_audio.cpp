@@ -1,14 +1,22 @@
 // SDL_mixer audio on the dummy device: ids, stale stops, missing and broken files.
+#include <SDL2/SDL_rwops.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "platform/desktop/Mp3.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "tests/e2e/WavFile.h"
@@ -100,6 +108,116 @@ TEST_F(AudioTest, MoreEffectsThanChannelsAndBadFilesStaySilentWithIdsAndOneLogLi
     }
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(broken, 1);
+}
+
+// What the code run by `f` writes to standard error (the file descriptor, where C libraries print).
+template <class F>
+std::string stderrOf(F f) {
+    std::fflush(stderr);
+    char path[] = "/tmp/stitchloft-stderr-XXXXXX";
+    const int fd = ::mkstemp(path);
+    const int saved = ::dup(2);
+    ::dup2(fd, 2);
+    f();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(fd);
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::remove(path);
+    return text.str();
+}
+
+// A damaged MP3 (bytes changed inside its frames, as a bad copy leaves it) plays what decodes, as an effect
+// and as music, and a file that only claims to be an MP3 will not decode. The decoder's own notes never
+// reach standard error; the game's log names each file at most once.
+TEST_F(AudioTest, DamagedMp3sAreDecodedQuietlyAndNamedOnceInTheLog) {
+    std::ifstream src(STITCHLOFT_BINARY_DIR "/resources/BG_S11.mp3", std::ios::binary);
+    std::string mp3((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+    ASSERT_GT(mp3.size(), 100000u);
+    std::mt19937 rnd(1);
+    for (int i = 0; i < 400; ++i) mp3[200 + rnd() % (mp3.size() - 200)] = static_cast<char>(rnd());
+    std::ofstream(dir_ + "damaged.mp3", std::ios::binary) << mp3;
+    std::string junk(4000, '\0');
+    for (char& c : junk) c = static_cast<char>(rnd());
+    std::ofstream(dir_ + "noise.mp3", std::ios::binary) << junk;
+
+    static std::vector<std::string> lines;
+    lines.clear();
+    engine::setLogSink([](engine::LogLevel, const std::string& m) { lines.push_back(m); });
+    const std::string printed = stderrOf([] {
+        platform::SdlAudio audio;
+        ASSERT_TRUE(audio.hasDevice());
+        for (int i = 0; i < 2; ++i) {
+            audio.playEffect("damaged.mp3", false, 1, 0, 1);
+            audio.playEffect("noise.mp3", false, 1, 0, 1);
+        }
+        audio.playBackgroundMusic("noise.mp3", true);
+        audio.playBackgroundMusic("damaged.mp3", true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the music plays on the audio thread
+        audio.stopBackgroundMusic();
+    });
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(printed, "");
+    int damaged = 0, noise = 0;
+    for (auto& l : lines) {
+        damaged += l.find("\"damaged.mp3\"") != std::string::npos;
+        if (l.find("\"noise.mp3\"") != std::string::npos) {
+            ++noise;
+            EXPECT_NE(l.find("will not decode"), std::string::npos) << l;
+        }
+        EXPECT_LT(l.size(), 300u) << l;
+    }
+    EXPECT_LE(damaged, 2);  // at most once as a sound and once as music
+    EXPECT_EQ(noise, 2);    // once as a sound, once as music
+}
+
+// Whether two WAV images are the same sound: the same header and samples, each within 1 of the other (the
+// decoder warms up again after a seek, which may round a sample the other way).
+bool sameSound(const std::vector<std::uint8_t>& a, const std::uint8_t* b, std::size_t bBytes, bool header) {
+    if (a.size() != bBytes) return false;
+    const std::size_t from = header ? 44 : 0;
+    if (header && !std::equal(a.begin(), a.begin() + 44, b)) return false;
+    for (std::size_t i = from; i + 1 < a.size(); i += 2) {
+        const int x = static_cast<std::int16_t>(a[i] | a[i + 1] << 8);
+        const int y = static_cast<std::int16_t>(b[i] | b[i + 1] << 8);
+        if (std::abs(x - y) > 1) return false;
+    }
+    return true;
+}
+
+// Music is streamed, decoded as it is read: the stream is the same WAV image as a whole decode, read in
+// uneven pieces, after a seek into the middle and after the seek back to the start that a loop makes.
+TEST(Mp3Stream, StreamsTheSameSamplesAsAWholeDecodeAndSeeks) {
+    const std::string music = STITCHLOFT_BINARY_DIR "/resources/BG_S11.mp3";
+    platform::DecodedMp3 whole;
+    ASSERT_EQ(platform::decodeMp3(music, whole), "");
+    EXPECT_EQ(whole.damage, "");
+    std::string error;
+    SDL_RWops* rw = platform::openMp3Stream(music, error);
+    ASSERT_NE(rw, nullptr) << error;
+    ASSERT_EQ(SDL_RWsize(rw), static_cast<Sint64>(whole.wav.size()));
+    auto readFrom = [&](Sint64 at, std::size_t piece) {
+        EXPECT_EQ(SDL_RWseek(rw, at, RW_SEEK_SET), at);
+        std::vector<std::uint8_t> got;
+        std::vector<std::uint8_t> buf(piece);
+        for (std::size_t n; (n = SDL_RWread(rw, buf.data(), 1, piece)) > 0;)
+            got.insert(got.end(), buf.data(), buf.data() + n);
+        return got;
+    };
+    EXPECT_EQ(readFrom(0, 4093), whole.wav);  // straight through, it is exactly the whole decode
+    const std::size_t middle = 44 + 2 * 300001;
+    EXPECT_TRUE(sameSound(readFrom(static_cast<Sint64>(middle), 1000), whole.wav.data() + middle,
+                          whole.wav.size() - middle, false));
+    EXPECT_TRUE(sameSound(readFrom(0, 8192), whole.wav.data(), whole.wav.size(), true));
+    SDL_RWclose(rw);
+
+    std::ofstream("/tmp/stitchloft-not-an-mp3.mp3") << "ID3 but nothing else";
+    EXPECT_EQ(platform::openMp3Stream("/tmp/stitchloft-not-an-mp3.mp3", error), nullptr);
+    EXPECT_NE(error, "");
+    std::remove("/tmp/stitchloft-not-an-mp3.mp3");
 }
 
 }  // namespace
