@@ -80,7 +80,9 @@ def main():
                  os.path.join(root, "share/metainfo", METAINFO)])
         check(r.returncode == 0, "appstreamcli validate: " + r.stdout + r.stderr)
 
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+        # Under the sanitizers the drawing program runs without the leak checker, as in the program tests: Mesa's
+        # GL driver keeps a few allocations until exit, which show as leaks from an unknown module.
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
         r = run([program, "--version"], env=env, cwd=tmp)
         check(r.returncode == 0 and "1.0.0" in r.stdout, "--version: %d %s" % (r.returncode, r.stdout + r.stderr))
         r = run([program, "--help"], env=env, cwd=tmp)
