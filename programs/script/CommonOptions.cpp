@@ -1,16 +1,31 @@
 #include "programs/script/CommonOptions.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
 namespace programs {
 
+// A whole decimal number from first to last, nothing before or after it (no sign, no spaces); false when it
+// does not fit the type.
+template <typename T>
+static bool wholeNumber(const char* first, const char* last, T& out) {
+    if (first == last || *first < '0' || *first > '9') return false;
+    auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last;
+}
+
 bool parseSize(const std::string& v, int& w, int& h) {
-    char tail = 0;
-    return std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 &&
-           h <= 16384;
+    const char* begin = v.data();
+    const char* end = begin + v.size();
+    const char* x = std::find(begin, end, 'x');
+    int width = 0, height = 0;
+    if (x == end || !wholeNumber(begin, x, width) || !wholeNumber(x + 1, end, height)) return false;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    w = width;
+    h = height;
+    return true;
 }
 
 static bool value(int argc, char** argv, int& i, std::string& v) {
@@ -51,9 +66,7 @@ bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::str
         if (!value(argc, argv, i, v)) {
             error = "--seed needs a number";
         } else {
-            char* end = nullptr;
-            o.seed = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || !end || *end)
+            if (!wholeNumber(v.data(), v.data() + v.size(), o.seed))
                 error = "--seed: bad number '" + v + "'";
             else
                 o.seedSet = true;
