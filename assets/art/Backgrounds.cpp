@@ -298,7 +298,12 @@ void addBackgrounds(Registry& r) {
     r["SplashBg.png"] = splash;
     r["MainBg1.png"] = shop;
     r["Play_BG_7.png"] = street;
-    r["Play_BG_8.png"] = shopFront;
+    // The arrival always shows the shop front over the street: the two are one opaque picture, so the
+    // street under it is never drawn.
+    r["Play_BG_8.png"] = [](Painter& p) {
+        street(p);
+        shopFront(p);
+    };
     r["Play_BG_5.png"] = [](Painter& p) {
         wall(p, hex(0xffe4ee), hex(0xffd2e2), 200, true);
         floor(p, 200);

@@ -38,7 +38,62 @@ fs::path folderOf(const Options& o, const Picture& pic) {
     return pic.folder == Folder::kArchive ? o.archive : o.out;
 }
 
-void drawOne(const Picture& pic, const Drawer& draw, const fs::path& dir) {
+// What the renderer reads from a picture without decoding it (the table of picture areas): the box
+// outside which every pixel is clear, grown by a pixel (what filtering reaches), and the largest
+// rectangle of opaque pixels, shrunk by a pixel inside the picture so that filtering at its edge reads
+// opaque pixels only (beyond the picture's own edge filtering repeats the edge), none when under 16
+// pixels either way. It draws again only where a picture can show, and leaves out what an opaque one hides.
+struct Rectangle {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct PictureAreas {
+    Rectangle visible, opaque;
+};
+PictureAreas pictureAreas(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    // rows top to bottom: the run of opaque pixels up to each column, and the widest rectangle on it
+    std::vector<int> run(w, 0), stack;
+    Rectangle best;
+    long long bestArea = 0;
+    int vx0 = w, vy0 = h, vx1 = 0, vy1 = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t a = row[x] >> 24;
+            run[x] = a == 0xff ? run[x] + 1 : 0;
+            if (a) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1), vy0 = std::min(vy0, y), vy1 = y + 1;
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            int height = x < w ? run[x] : 0;
+            while (!stack.empty() && run[stack.back()] >= height) {
+                int top = run[stack.back()];
+                stack.pop_back();
+                int left = stack.empty() ? 0 : stack.back() + 1;
+                long long area = static_cast<long long>(top) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = {left, y - top + 1, x - left, top};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    PictureAreas out;
+    if (vx1 <= vx0) vx0 = vy0 = 0, vx1 = vy1 = 1;  // all clear: one pixel
+    vx0 = std::max(0, vx0 - 1), vy0 = std::max(0, vy0 - 1), vx1 = std::min(w, vx1 + 1),
+    vy1 = std::min(h, vy1 + 1);
+    out.visible = {vx0, vy0, vx1 - vx0, vy1 - vy0};
+    int x0 = best.x + (best.x > 0), y0 = best.y + (best.y > 0);
+    int x1 = best.x + best.w - (best.x + best.w < w), y1 = best.y + best.h - (best.y + best.h < h);
+    if (x1 - x0 >= 16 && y1 - y0 >= 16) out.opaque = {x0, y0, x1 - x0, y1 - y0};
+    return out;
+}
+
+void drawOne(const Picture& pic, const Drawer& draw, const fs::path& dir, PictureAreas& areas) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.width, pic.height);
     cairo_t* cr = cairo_create(surface);
     std::string failure;
@@ -50,6 +105,7 @@ void drawOne(const Picture& pic, const Drawer& draw, const fs::path& dir) {
         failure = e.what();
     }
     cairo_destroy(cr);
+    if (failure.empty()) areas = pictureAreas(surface);
     if (failure.empty()) {
         fs::path tmp = dir / ("." + pic.name + ".tmp");
         cairo_status_t st = cairo_surface_write_to_png(surface, tmp.c_str());
@@ -97,13 +153,14 @@ int drawAll(const Options& o) {
     std::atomic<size_t> next{0};
     std::mutex failMutex;
     std::vector<std::string> failures;
+    std::vector<PictureAreas> areas(manifest.size());
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < manifest.size(); i = next++) {
                 try {
-                    drawOne(manifest[i], registry.at(manifest[i].name), folderOf(o, manifest[i]));
+                    drawOne(manifest[i], registry.at(manifest[i].name), folderOf(o, manifest[i]), areas[i]);
                 } catch (const std::exception& e) {
                     std::lock_guard<std::mutex> lock(failMutex);
                     failures.push_back(e.what());
@@ -115,6 +172,32 @@ int drawAll(const Options& o) {
     if (!failures.empty()) {
         std::sort(failures.begin(), failures.end());
         for (const auto& f : failures) std::fprintf(stderr, "stitchloft-artgen: error: %s\n", f.c_str());
+        return 1;
+    }
+    // The resource folder's table of picture areas (the archive carries only its pictures).
+    fs::path table = o.out / "picture-areas.txt", tmp = o.out / ".picture-areas.txt.tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "stitchloft-artgen: error: cannot write %s\n", tmp.c_str());
+        return 1;
+    }
+    std::fprintf(f,
+                 "# name, then x y width height (pixels from the top-left corner) of the box outside which\n"
+                 "# every pixel is clear, and of a rectangle where every pixel is opaque (0 0 0 0: none)\n");
+    for (std::size_t i = 0; i < manifest.size(); ++i) {
+        const Picture& pic = manifest[i];
+        const PictureAreas& a = areas[i];
+        bool whole =
+            a.visible.x == 0 && a.visible.y == 0 && a.visible.w == pic.width && a.visible.h == pic.height;
+        if (pic.folder == Folder::kArchive || (whole && a.opaque.w == 0)) continue;
+        std::fprintf(f, "%s %d %d %d %d %d %d %d %d\n", pic.name.c_str(), a.visible.x, a.visible.y,
+                     a.visible.w, a.visible.h, a.opaque.x, a.opaque.y, a.opaque.w, a.opaque.h);
+    }
+    bool written = std::fclose(f) == 0;
+    std::error_code ec;
+    if (written) fs::rename(tmp, table, ec);
+    if (!written || ec) {
+        std::fprintf(stderr, "stitchloft-artgen: error: cannot write %s\n", table.c_str());
         return 1;
     }
     std::printf("stitchloft-artgen: %zu pictures drawn\n", manifest.size());

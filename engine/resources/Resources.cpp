@@ -57,9 +57,38 @@ void Resources::setWritablePath(const std::string& dir) {
     writable_ = withSlash(dir);
 }
 
-static void resolve(Texture& tex, const Resources& res) {
+const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std::string& dir) const {
+    auto found = areas_.find(dir);
+    if (found != areas_.end()) return found->second;
+    auto& table = areas_[dir];
+    std::ifstream in(dir + kAreaTable);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name;
+        Areas a{};
+        auto fits = [](const Area& r, bool some) {
+            return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && (!some || (r.width && r.height));
+        };
+        if (!(words >> name >> a.visible.x >> a.visible.y >> a.visible.width >> a.visible.height >>
+              a.opaque.x >> a.opaque.y >> a.opaque.width >> a.opaque.height) ||
+            !fits(a.visible, true) || !fits(a.opaque, false)) {
+            logOnce("area-table:" + dir + std::to_string(n),
+                    dir + kAreaTable + " line " + std::to_string(n) +
+                        " is not \"name x y width height x y width height\"; skipped");
+            continue;
+        }
+        table[name] = a;
+    }
+    return table;
+}
+
+void resolvePicture(Texture& tex, const Resources& res) {
     tex.fullPath = res.fullPathFor(tex.name);
     tex.width = tex.height = 0;
+    tex.opaqueX = tex.opaqueY = tex.opaqueWidth = tex.opaqueHeight = 0;
+    tex.visibleX = tex.visibleY = tex.visibleWidth = tex.visibleHeight = 0;
     tex.valid = false;
     if (tex.fullPath.empty()) {
         if (!tex.name.empty())
@@ -77,6 +106,25 @@ static void resolve(Texture& tex, const Resources& res) {
         tex.width = static_cast<int>(w);
         tex.height = static_cast<int>(h);
         tex.valid = true;
+        tex.visibleWidth = tex.width;
+        tex.visibleHeight = tex.height;
+        std::size_t slash = tex.fullPath.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : tex.fullPath.substr(0, slash + 1);
+        const auto& areas = res.pictureAreas(dir);
+        auto it = areas.find(tex.fullPath.substr(dir.size()));
+        if (it != areas.end()) {
+            const auto& v = it->second.visible;
+            const auto& o = it->second.opaque;
+            if (v.x + v.width <= tex.width && v.y + v.height <= tex.height && o.x + o.width <= tex.width &&
+                o.y + o.height <= tex.height) {
+                tex.visibleX = v.x, tex.visibleY = v.y, tex.visibleWidth = v.width,
+                tex.visibleHeight = v.height;
+                tex.opaqueX = o.x, tex.opaqueY = o.y, tex.opaqueWidth = o.width, tex.opaqueHeight = o.height;
+            } else {
+                logOnce("areas:" + tex.fullPath, dir + Resources::kAreaTable + ": the areas of \"" +
+                                                     tex.name + "\" lie outside the picture; ignored");
+            }
+        }
     }
 }
 
@@ -85,7 +133,7 @@ const Texture* Resources::texture(const std::string& name) {
     if (it != textures_.end()) return it->second.get();
     auto tex = std::make_unique<Texture>();
     tex->name = name;
-    resolve(*tex, *this);
+    resolvePicture(*tex, *this);
     const Texture* raw = tex.get();
     textures_[name] = std::move(tex);
     return raw;
@@ -94,8 +142,9 @@ const Texture* Resources::texture(const std::string& name) {
 void Resources::clearCache() {
     // Texture objects live as long as the process (nodes point at them); pictures that were missing
     // are looked up again in place, so files that appeared since (an unpacked archive) are found.
+    areas_.clear();
     for (auto& [name, tex] : textures_)
-        if (!tex->valid) resolve(*tex, *this);
+        if (!tex->valid) resolvePicture(*tex, *this);
 }
 
 bool isBareFileName(const std::string& name) {

@@ -16,6 +16,12 @@ struct Texture {
     std::string fullPath;  // empty when not found
     int width = 0, height = 0;
     bool valid = false;
+    // From the table of picture areas beside the picture (Resources::kAreaTable), in pixels from its
+    // top-left corner: the rectangle outside which every pixel is clear, with a pixel's margin (the whole
+    // picture when the table does not name it), and one where every pixel is opaque, a pixel inside the
+    // opaque part so that filtering at its edge sees only opaque pixels (empty when none is named).
+    int visibleX = 0, visibleY = 0, visibleWidth = 0, visibleHeight = 0;
+    int opaqueX = 0, opaqueY = 0, opaqueWidth = 0, opaqueHeight = 0;
     Size size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
 };
 
@@ -39,10 +45,24 @@ class Resources {
     // Forgets cached pictures (after new files appear, e.g. an unpacked archive).
     void clearCache();
 
+    // The file beside the pictures that names their areas, one a line: "name x y width height x y width
+    // height", the visible rectangle then the opaque one (0 0 0 0 for none).
+    static constexpr const char* kAreaTable = "picture-areas.txt";
+
   private:
+    struct Area {
+        int x, y, width, height;
+    };
+    struct Areas {
+        Area visible, opaque;
+    };
+    // The areas named in a directory's table, read once.
+    const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
+    friend void resolvePicture(Texture& tex, const Resources& res);
     std::vector<std::string> paths_;
     std::string writable_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
+    mutable std::map<std::string, std::map<std::string, Areas>> areas_;
 };
 
 // Whether `name` is a bare file name (no folder, no "..", not absolute), the only kind of name a resource

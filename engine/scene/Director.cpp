@@ -51,6 +51,7 @@ void Director::reset() {
     time_ = 0;
     frame_ = 0;
     animating_ = true;
+    damage_.forget();
     fadeDuration_ = fadeElapsed_ = 0;
 }
 
@@ -174,17 +175,17 @@ void Director::drawScene(Renderer& r) {
         shownSerial_ = serial;
         r.sceneShown(*shown);
     }
-    r.beginFrame();
     Size win = getWinSize();
+    damage_.begin(r, win);
     Vec2 corners[4] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
     if (fading) {
-        shown->visit(r, Affine::identity(), true);
+        shown->visit(damage_, Affine::identity(), true);
         float a = p < 0.5f ? p * 2 : (1 - p) * 2;
-        r.drawSolid(corners, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255)});
+        damage_.drawSolid(corners, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255)});
     } else if (running_) {
-        running_->visit(r, Affine::identity(), true);
+        running_->visit(damage_, Affine::identity(), true);
     }
-    r.endFrame();
+    damage_.finish();
 }
 
 SceneRegistry& SceneRegistry::instance() {

@@ -11,6 +11,7 @@
 #include "engine/action/Action.h"
 #include "engine/core/Math.h"
 #include "engine/input/Events.h"
+#include "engine/render/Damage.h"
 #include "engine/scene/View.h"
 #include "engine/schedule/Scheduler.h"
 
@@ -60,8 +61,13 @@ class Director {
     bool isAnimating() const { return animating_; }
     // One frame of dt seconds (does nothing while the loop is stopped, except queued host calls).
     void mainLoop(float dt);
-    // Draws the current frame (also during a fade); never changes state.
+    // Draws the current frame (also during a fade); never changes state. Only what changed since the
+    // last frame drawn on `r` is drawn again, unless full redraw is on.
     void drawScene(Renderer& r);
+    void setFullRedraw(bool on) { damage_.setFullRedraw(on); }
+    bool isFullRedraw() const { return damage_.fullRedraw(); }
+    // What the last frame drew again and filled.
+    const FrameMeasure& lastFrame() const { return damage_.lastFrame(); }
     // Runs f on the main thread at the start of the next frame (host callbacks come this way).
     void performInMainThread(std::function<void()> f);
     // Input the platform delivers at the start of the next frame.
@@ -106,6 +112,7 @@ class Director {
     AudioService* audio_ = nullptr;
     KeyValueStore* store_ = nullptr;
     Renderer* renderer_ = nullptr;
+    DamageTracker damage_;
     std::vector<std::function<void()>> mainThread_, input_;
 };
 

@@ -182,6 +182,14 @@ bool DesktopPlatform::show(engine::Application& app, engine::KeyValueStore& stor
     }
     phase_[2] = now();
     renderer_->setCanvasSize(d.getWinSize());
+    d.setFullRedraw(cfg_.fullRedraw);
+    if (!cfg_.frameLog.empty()) {
+        frameLog_ = std::make_unique<FrameLog>();
+        if (!frameLog_->open(cfg_.frameLog, cfg_.frameHash)) {
+            error = "the frame log " + cfg_.frameLog + " cannot be written";
+            return false;
+        }
+    }
     statStart_ = now();
     return true;
 }
@@ -366,6 +374,7 @@ void DesktopPlatform::pumpEvents(bool input) {
 
 void DesktopPlatform::frame(float dt, bool show) {
     double start = now();
+    if (frameLog_) frameLog_->frameStarts();
     prepareFrame();
     engine::Director::instance().mainLoop(dt);
     releaseUnusedPictures();
@@ -378,6 +387,10 @@ void DesktopPlatform::frame(float dt, bool show) {
         cpuEnd = now();
         SDL_GL_SwapWindow(window_);
         if (!firstShown_) firstFrameShown();
+    }
+    if (frameLog_) {
+        engine::Scene* running = engine::Director::instance().getRunningScene();
+        frameLog_->frameEnds(*renderer_, running ? running->sceneClass() : "");
     }
     if (cfg_.stats) {
         ++statFrames_;
@@ -446,12 +459,15 @@ void DesktopPlatform::reportStats() {
         scene = running->sceneClass();
     std::fprintf(
         stderr,
-        "stats: %.1f fps, frame %.2f ms (cpu %.2f ms), %d draw calls, textures %.1f MB (%d pages, %d "
-        "pictures, %d texts), resident %.1f MB, scene %s\n",
+        "stats: %.1f fps, frame %.2f ms (cpu %.2f ms), %d draw calls, fill %.2f screens a frame (most "
+        "%.2f), drawn again %.2f, textures %.1f MB (%d pages, %d pictures, %d texts), resident %.1f MB, "
+        "scene %s\n",
         statFrames_ / seconds, 1000 * statFrameTime_ / statFrames_, 1000 * statCpu_ / statFrames_,
-        s.drawCalls, s.textureBytes / (1024.0 * 1024.0), s.pages, s.pictures, s.texts, residentMegabytes(),
-        scene.empty() ? "-" : scene.c_str());
+        s.drawCalls, s.frames ? s.filled / s.frames : 0.0, s.filledMost,
+        s.frames ? s.damaged / s.frames : 0.0, s.textureBytes / (1024.0 * 1024.0), s.pages, s.pictures,
+        s.texts, residentMegabytes(), scene.empty() ? "-" : scene.c_str());
     std::fflush(stderr);
+    renderer_->restartFrameStats();
     statFrames_ = 0;
     statCpu_ = statFrameTime_ = 0;
 }

@@ -35,6 +35,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Events.h"
 #include "engine/store/Store.h"
+#include "platform/desktop/FrameLog.h"
 #include "platform/desktop/Letterbox.h"
 
 struct SDL_Window;
@@ -61,6 +62,11 @@ class DesktopPlatform {
         // Driven by a script on a virtual clock: frames go to the device framebuffer (what screenshot()
         // reads) with no vsync; under the offscreen video driver the unseen window is kept small.
         bool scripted = false;
+        // Every frame drawn whole, nothing left out (the reference drawing only what changed must match).
+        bool fullRedraw = false;
+        // One line a frame into this file ("": none), with a hash of each frame's pixels (FrameLog).
+        std::string frameLog;
+        bool frameHash = false;
     };
 
     explicit DesktopPlatform(Config c);
@@ -137,6 +143,7 @@ class DesktopPlatform {
     static constexpr std::uint64_t kSweepFrames = 60;        // between looks for pictures a scene let go of
     static constexpr std::uint64_t kHeldUnseenFrames = 600;  // a large held picture not drawn this long goes
     std::uint64_t nextSweep_ = 0;
+    std::unique_ptr<FrameLog> frameLog_;
     // stats
     int statFrames_ = 0;
     double statStart_ = 0, statCpu_ = 0, statFrameTime_ = 0;

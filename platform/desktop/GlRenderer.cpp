@@ -1,5 +1,6 @@
 #include "platform/desktop/GlRenderer.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/Damage.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/ParticleSystem.h"
@@ -370,9 +372,22 @@ bool GlRenderer::init(std::string& error) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         GLint bits = 0;
         glGetIntegerv(GL_STENCIL_BITS, &bits);
-        if (bits >= kMaxStencils) return true;
+        // Only what changed is drawn: straight into the window when the driver says how old its back
+        // buffer is, else into the device framebuffer, which keeps its pixels, and copied to the window.
+        EGLDisplay dpy = eglGetCurrentDisplay();
+        EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
+        const char* ext = dpy != EGL_NO_DISPLAY ? eglQueryString(dpy, EGL_EXTENSIONS) : nullptr;
+        bool age = surf != EGL_NO_SURFACE && ext && std::strstr(ext, "EGL_EXT_buffer_age");
+        if (bits >= kMaxStencils && age) {
+            eglDisplay_ = dpy;
+            eglSurface_ = surf;
+            return true;
+        }
         engine::log(engine::LogLevel::Info,
-                    "display: the window has no stencil buffer; drawing through the device framebuffer");
+                    bits < kMaxStencils
+                        ? "display: the window has no stencil buffer; drawing through the device framebuffer"
+                        : "display: the window's driver does not tell its buffer age; drawing through the "
+                          "device framebuffer");
         target_ = Target::DeviceFramebuffer;
     }
     // The device framebuffer: a colour texture and, for clipping, a stencil (nothing is depth-tested): a
@@ -419,8 +434,20 @@ bool GlRenderer::init(std::string& error) {
 }
 
 void GlRenderer::beginFrame() {
+    setUpFrame();
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // in a window, the bars too
+}
+
+void GlRenderer::beginPartialFrame() {
+    setUpFrame();
+}
+
+void GlRenderer::setUpFrame() {
     ++frame_;
     drawCalls_ = 0;
+    fill_ = 0;
     batch_.clear();
     scissors_.clear();
     stencils_.clear();
@@ -434,9 +461,7 @@ void GlRenderer::beginFrame() {
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(0, 0, 0, 1);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // in a window, the bars too
+    hasBase_ = false;
     glViewport(area_.x, area_.y, area_.width, area_.height);
     glEnable(GL_BLEND);
     glUseProgram(program_);
@@ -610,6 +635,26 @@ void GlRenderer::push(const GlVertex* v, std::size_t quads) {
             continue;
         }
         std::size_t n = std::min(room, quads);
+        if (!stencils_.empty() && !stencils_.back().content) stencils_.back().drew = true;
+        if (counting_) {
+            const engine::Rect& c =
+                !scissors_.empty() ? scissors_.back()
+                : hasBase_         ? base_
+                                   : engine::Rect(static_cast<float>(area_.x), static_cast<float>(area_.y),
+                                                  static_cast<float>(area_.width), static_cast<float>(area_.height));
+            engine::PixelRect clip{static_cast<int>(c.minX()), static_cast<int>(c.minY()),
+                                   static_cast<int>(c.maxX()), static_cast<int>(c.maxY())};
+            float sx = static_cast<float>(area_.width) / canvas_.width,
+                  sy = static_cast<float>(area_.height) / canvas_.height;
+            for (std::size_t q = 0; q < n; ++q) {
+                const GlVertex* k = v + q * 4;
+                engine::Vec2 poly[4];
+                const int order[4] = {0, 1, 3, 2};
+                for (int i = 0; i < 4; ++i)
+                    poly[i] = {area_.x + k[order[i]].x * sx, area_.y + k[order[i]].y * sy};
+                fill_ += engine::clippedArea(poly, 4, clip);
+            }
+        }
         batch_.insert(batch_.end(), v, v + n * 4);
         v += n * 4;
         quads -= n;
@@ -716,8 +761,7 @@ void GlRenderer::drawTrimmed(const Picture& p, const engine::QuadVertex* vertice
     }
 }
 
-void GlRenderer::drawText(const engine::TextCommand& t) {
-    if (dropDraws_ || t.text.empty() || t.color.a == 0) return;
+GlRenderer::TextEntry* GlRenderer::textEntry(const engine::TextCommand& t, bool make) {
     // Opacity goes through the vertex colour, so a fade re-uses the same rasterised text.
     std::string key = t.text + '\x1f' + t.fontPath + '\x1f' + std::to_string(t.fontSize) + '\x1f' +
                       std::to_string(t.bold) + std::to_string(static_cast<int>(t.align)) + '\x1f' +
@@ -728,6 +772,7 @@ void GlRenderer::drawText(const engine::TextCommand& t) {
                       std::to_string(t.outlineWidth);
     auto it = texts_.find(key);
     if (it == texts_.end()) {
+        if (!make) return nullptr;
         auto e = std::make_unique<TextEntry>();
         Image img;
         if (text_.render(t, img)) {
@@ -738,9 +783,11 @@ void GlRenderer::drawText(const engine::TextCommand& t) {
         }
         it = texts_.emplace(key, std::move(e)).first;
     }
-    TextEntry& e = *it->second;
-    e.lastUsed = frame_;
-    if (!e.tex) return;
+    it->second->lastUsed = frame_;
+    return it->second.get();
+}
+
+void GlRenderer::textPlace(const engine::TextCommand& t, const TextEntry& e, engine::Vec2 p[4]) const {
     float iw = static_cast<float>(e.width), ih = static_cast<float>(e.height);
     float cw = t.contentSize.width, ch = t.contentSize.height;
     float x = t.align == engine::TextAlign::Left     ? 0
@@ -748,14 +795,45 @@ void GlRenderer::drawText(const engine::TextCommand& t) {
                                                      : cw - iw;
     float y = ch - ih;  // top of the box
     const auto& m = t.world;
-    engine::Vec2 p[4] = {m.apply({x, y}), m.apply({x + iw, y}), m.apply({x, y + ih}),
-                         m.apply({x + iw, y + ih})};
+    p[0] = m.apply({x, y});
+    p[1] = m.apply({x + iw, y});
+    p[2] = m.apply({x, y + ih});
+    p[3] = m.apply({x + iw, y + ih});
+}
+
+engine::Rect GlRenderer::textBounds(const engine::TextCommand& t) {
+    if (t.text.empty() || t.color.a == 0) return {};
+    TextEntry* e = textEntry(t, true);
+    if (!e || !e->tex) return {};
+    engine::Vec2 p[4];
+    textPlace(t, *e, p);
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const auto& q : p)
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void GlRenderer::textShown(const engine::TextCommand& t) {
+    if (!t.text.empty()) textEntry(t, false);
+}
+
+void GlRenderer::pictureShown(const engine::Texture* t) {
+    // loaded now if need be, so pictures take the same places on the pages whatever is drawn again
+    if (Picture* p = picture(t)) p->lastUsed = frame_ + 1;  // the frame being recorded is drawn next
+}
+
+void GlRenderer::drawText(const engine::TextCommand& t) {
+    if (dropDraws_ || t.text.empty() || t.color.a == 0) return;
+    TextEntry* e = textEntry(t, true);
+    if (!e || !e->tex) return;
+    engine::Vec2 p[4];
+    textPlace(t, *e, p);
     std::uint8_t a = t.color.a;
     GlVertex q[4] = {{p[0].x, p[0].y, 0, 1, 255, 255, 255, a},
                      {p[1].x, p[1].y, 1, 1, 255, 255, 255, a},
                      {p[2].x, p[2].y, 0, 0, 255, 255, 255, a},
                      {p[3].x, p[3].y, 1, 0, 255, 255, 255, a}};
-    setState(e.tex, engine::BlendFunc::premultiplied());
+    setState(e->tex, engine::BlendFunc::premultiplied());
     push(q, 1);
 }
 
@@ -774,8 +852,8 @@ void GlRenderer::pushScissor(const engine::Rect& r) {
     auto ox = static_cast<float>(area_.x), oy = static_cast<float>(area_.y);
     float x0 = ox + std::floor(r.minX() * sx), y0 = oy + std::floor(r.minY() * sy);
     float x1 = ox + std::ceil(r.maxX() * sx), y1 = oy + std::ceil(r.maxY() * sy);
-    if (!scissors_.empty()) {
-        const auto& t = scissors_.back();
+    if (!scissors_.empty() || hasBase_) {
+        const auto& t = scissors_.empty() ? base_ : scissors_.back();
         x0 = std::max(x0, t.minX());
         y0 = std::max(y0, t.minY());
         x1 = std::min(x1, t.maxX());
@@ -784,6 +862,10 @@ void GlRenderer::pushScissor(const engine::Rect& r) {
     engine::Rect d(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
     scissors_.push_back(d);
     glEnable(GL_SCISSOR_TEST);
+    setScissor(d);
+}
+
+void GlRenderer::setScissor(const engine::Rect& d) const {
     glScissor(static_cast<int>(d.minX()), static_cast<int>(d.minY()), static_cast<int>(d.size.width),
               static_cast<int>(d.size.height));
 }
@@ -792,13 +874,35 @@ void GlRenderer::popScissor() {
     flush();
     if (scissors_.empty()) return;
     scissors_.pop_back();
-    if (scissors_.empty()) {
+    if (!scissors_.empty())
+        setScissor(scissors_.back());
+    else if (hasBase_)
+        setScissor(base_);
+    else
         glDisable(GL_SCISSOR_TEST);
-    } else {
-        const auto& d = scissors_.back();
-        glScissor(static_cast<int>(d.minX()), static_cast<int>(d.minY()), static_cast<int>(d.size.width),
-                  static_cast<int>(d.size.height));
-    }
+}
+
+void GlRenderer::beginArea(const engine::PixelRect& r, bool clear) {
+    flush();
+    scissors_.clear();
+    hasBase_ = true;
+    base_ = engine::Rect(static_cast<float>(area_.x + r.x0), static_cast<float>(area_.y + r.y0),
+                         static_cast<float>(r.x1 - r.x0), static_cast<float>(r.y1 - r.y0));
+    glEnable(GL_SCISSOR_TEST);
+    setScissor(base_);
+    if (!clear) return;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GlRenderer::endArea() {
+    flush();
+    hasBase_ = false;
+    scissors_.clear();
+    glDisable(GL_SCISSOR_TEST);
 }
 
 // Each nesting level owns one stencil bit: a mask sets its bit, content passes where every level's bit is
@@ -866,11 +970,21 @@ void GlRenderer::endStencil() {
     }
     if (stencils_.empty()) return;
     int k = static_cast<int>(stencils_.size()) - 1;
-    glStencilMask(1u << k);
-    glDisable(GL_SCISSOR_TEST);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    if (!scissors_.empty()) glEnable(GL_SCISSOR_TEST);
+    if (stencils_.back().drew) {
+        // the mask was drawn only inside a partial frame's area
+        glStencilMask(1u << k);
+        if (hasBase_) {
+            setScissor(base_);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        if (!scissors_.empty()) {
+            glEnable(GL_SCISSOR_TEST);
+            setScissor(scissors_.back());
+        }
+    }
     stencils_.pop_back();
     applyStencilState();
 }
@@ -884,6 +998,9 @@ void GlRenderer::endFrame() {
         glDisable(GL_SCISSOR_TEST);
         applyStencilState();
     }
+    hasBase_ = false;
+    unpresented_ = true;
+    lastFill_ = fill_ / std::max(1.0, static_cast<double>(area_.width) * area_.height);
     lastDrawCalls_ = drawCalls_;
     // Hand the frame to the driver now: a frame that is never swapped (scripts offscreen) otherwise stays
     // queued in Mesa with every vertex buffer it used, and the queue grows frame after frame until a
@@ -902,6 +1019,7 @@ void GlRenderer::endFrame() {
 
 void GlRenderer::setWindowArea(int, int dh, const Letterbox& box) {
     if (target_ != Target::Window) return;
+    windowHeight_ = dh;
     int w = static_cast<int>(std::lround(box.width)), h = static_cast<int>(std::lround(box.height));
     int x = static_cast<int>(std::lround(box.x));
     area_ = {x, dh - static_cast<int>(std::lround(box.y)) - h, std::max(0, w), std::max(0, h)};
@@ -909,6 +1027,7 @@ void GlRenderer::setWindowArea(int, int dh, const Letterbox& box) {
 
 void GlRenderer::present(int dw, int dh, const Letterbox& box) {
     flush();
+    unpresented_ = false;
     if (target_ == Target::Window) return;  // already drawn there
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -938,7 +1057,9 @@ void GlRenderer::present(int dw, int dh, const Letterbox& box) {
     float saved = threshold_;
     threshold_ = -1;
     setState(fboColor_, {GL_ONE, GL_ZERO});
+    counting_ = false;
     push(q, 1);
+    counting_ = true;
     int calls = drawCalls_;
     flush();
     drawCalls_ = calls;
@@ -1010,8 +1131,40 @@ void GlRenderer::releaseUnused(const std::set<const engine::Texture*>& keep, std
     batchTex_ = 0;
 }
 
+engine::DrawSurface GlRenderer::surface() {
+    engine::DrawSurface s;
+    s.width = area_.width;
+    s.height = area_.height;
+    s.layout = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(area_.x)) << 32) ^
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(area_.y)) << 16) ^
+               static_cast<std::uint32_t>(windowHeight_) ^ (target_ == Target::Window ? 1ULL << 63 : 0);
+    if (target_ == Target::DeviceFramebuffer) {
+        s.age = frame_ > 0 ? 1 : 0;  // it holds the last frame drawn
+    } else if (unpresented_) {
+        s.age = 1;  // drawn and not shown yet: the back buffer still holds it
+    } else if (eglDisplay_) {
+        EGLint age = 0;
+        if (!eglQuerySurface(static_cast<EGLDisplay>(eglDisplay_), static_cast<EGLSurface>(eglSurface_),
+                             0x313D /* EGL_BUFFER_AGE_EXT */, &age))
+            age = 0;
+        s.age = age;
+    }
+    return s;
+}
+
+void GlRenderer::frameMeasured(const engine::FrameMeasure& m) {
+    ++measured_.frames;
+    measured_.damaged += m.damagedScreens();
+    measured_.filled += lastFill_;
+    measured_.filledMost = std::max(measured_.filledMost, lastFill_);
+}
+
 GlRenderer::Stats GlRenderer::stats() const {
     Stats s;
+    s.frames = measured_.frames;
+    s.damaged = measured_.damaged;
+    s.filled = measured_.filled;
+    s.filledMost = measured_.filledMost;
     s.drawCalls = lastDrawCalls_;
     s.textureBytes = textureBytes_;
     s.pages = static_cast<int>(pages_.size());

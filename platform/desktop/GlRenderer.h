@@ -61,6 +61,9 @@ class GlRenderer : public engine::Renderer {
         int drawCalls = 0;             // in the last frame
         std::size_t textureBytes = 0;  // held now (pages, own textures, text, the device framebuffer)
         int pages = 0, pictures = 0, texts = 0;
+        // frames drawn since restartFrameStats(), and their damage and fill in screens (sum and largest)
+        int frames = 0;
+        double damaged = 0, filled = 0, filledMost = 0;
     };
     // Where frames are drawn. DeviceFramebuffer: an offscreen framebuffer of the device's size, which
     // present() shows scaled in the window (screenshots read it pixel for pixel). Window: straight into the
@@ -97,6 +100,21 @@ class GlRenderer : public engine::Renderer {
     void beginStencilContent() override;
     void endStencil() override;
     void endFrame() override;
+    // Partial frames: the device framebuffer keeps its pixels; a window does when its driver tells how
+    // old its back buffer is (EGL_EXT_buffer_age), else it is drawn through the device framebuffer.
+    engine::DrawSurface surface() override;
+    void beginPartialFrame() override;
+    void beginArea(const engine::PixelRect& area, bool clear) override;
+    void endArea() override;
+    engine::Rect textBounds(const engine::TextCommand& text) override;
+    void pictureShown(const engine::Texture* texture) override;
+    void textShown(const engine::TextCommand& text) override;
+    bool drawsPicture(const engine::Texture* texture) override { return picture(texture) != nullptr; }
+    void frameMeasured(const engine::FrameMeasure& m) override;
+    void restartFrameStats() { measured_ = {}; }
+    // The pixels the last frame filled (quads as the renderer drew them: a trimmed picture's stored part
+    // only), in screens.
+    double lastFill() const { return lastFill_; }
 
     // The window target: the window's drawable size and where the device screen sits in it, for the
     // frames that follow (ignored for the device framebuffer).
@@ -139,6 +157,12 @@ class GlRenderer : public engine::Renderer {
         std::string error;
     };
     Picture* picture(const engine::Texture* t);
+    // The rasterised text for a command (made when `make`), or null.
+    TextEntry* textEntry(const engine::TextCommand& t, bool make);
+    // Where a text's picture lies in its label's box.
+    void textPlace(const engine::TextCommand& t, const TextEntry& e, engine::Vec2 out[4]) const;
+    void setUpFrame();
+    void setScissor(const engine::Rect& gl) const;
     void upload(Picture& p, const StoredPixels& stored);
     void drawTrimmed(const Picture& p, const engine::QuadVertex* vertices, std::size_t count,
                      engine::BlendFunc blend);
@@ -185,7 +209,22 @@ class GlRenderer : public engine::Renderer {
     struct StencilLevel {
         float threshold;
         bool inverted, content;
+        bool drew = false;  // something drawn into its mask (which endStencil() clears again)
     };
+    // the area of a partial frame (GL pixels of the target), inside which all drawing stays
+    bool hasBase_ = false;
+    engine::Rect base_;
+    // a window's back buffer age from EGL: its display and surface when the driver offers it
+    void* eglDisplay_ = nullptr;
+    void* eglSurface_ = nullptr;
+    bool unpresented_ = false;        // a frame drawn in the window since the last present()
+    bool counting_ = true;            // drawing counts towards the frame's fill (not the copy to the window)
+    double fill_ = 0, lastFill_ = 0;  // pixels, this frame and the last
+    int windowHeight_ = 0;
+    struct {
+        int frames = 0;
+        double damaged = 0, filled = 0, filledMost = 0;
+    } measured_;
     std::vector<StencilLevel> stencils_;
     int stencilOverflow_ = 0;
     bool dropDraws_ = false;  // the mask of a stencil nested too deep is not drawn

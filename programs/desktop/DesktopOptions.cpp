@@ -5,7 +5,8 @@ namespace programs {
 const char* const kDesktopUsage =
     "usage: stitchloft [--device WxH] [--window WxH] [--fullscreen] [--kiosk] [--stats] [--seed N] [--data "
     "DIR]\n"
-    "                  [--resources DIR] [--script FILE] [--help] [--version]\n";
+    "                  [--resources DIR] [--script FILE] [--full-redraw] [--frame-log FILE [--frame-hash]]\n"
+    "                  [--help] [--version]\n";
 
 std::string desktopHelp() {
     return std::string(kDesktopUsage) +
@@ -19,7 +20,10 @@ std::string desktopHelp() {
            "                    not quit; Ctrl+Shift+Escape quits\n"
            "  --window WxH      the window's size in pixels (default: as large as fits the screen)\n"
            "  --device WxH      the framebuffer size the game sees (default 768x1024)\n"
-           "  --stats           frame time, draw calls and memory every second\n" +
+           "  --stats           frame time, draw calls, fill and memory every second\n"
+           "  --full-redraw     draw every frame whole (by default only what changed is drawn again)\n"
+           "  --frame-log FILE  one line a frame: scene, CPU and wall time, screens drawn again and filled\n"
+           "  --frame-hash      with --frame-log: a hash of each frame's pixels too\n" +
            kCommonHelp +
            "\n"
            "Progress is kept in $XDG_DATA_HOME/stitchloft (~/.local/share/stitchloft), caches in\n"
@@ -42,6 +46,13 @@ std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {
             o.kiosk = o.fullscreen = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--full-redraw") {
+            o.fullRedraw = true;
+        } else if (a == "--frame-log") {
+            if (i + 1 >= argc) return "--frame-log needs a file name";
+            o.frameLog = argv[++i];
+        } else if (a == "--frame-hash") {
+            o.frameHash = true;
         } else {
             return "unknown option '" + a + "'";
         }

@@ -15,6 +15,10 @@ struct DesktopOptions : CommonOptions {
     // Full screen that F11 does not leave; the back key does not quit, Ctrl+Shift+Escape does.
     bool kiosk = false;
     bool stats = false;
+    // Every frame drawn whole, nothing skipped (the reference that drawing only what changed must match).
+    bool fullRedraw = false;
+    std::string frameLog;    // --frame-log FILE: one line a frame (FrameLog)
+    bool frameHash = false;  // --frame-hash: with a hash of each frame's pixels
 };
 
 // Parses the command line; returns an error text or "".

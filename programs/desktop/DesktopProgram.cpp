@@ -83,6 +83,9 @@ platform::DesktopPlatform::Config platformConfig(const DesktopOptions& o) {
     c.fullscreen = o.fullscreen;
     c.kiosk = o.kiosk;
     c.stats = o.stats;
+    c.fullRedraw = o.fullRedraw;
+    c.frameLog = o.frameLog;
+    c.frameHash = o.frameHash;
     c.scripted = !o.scriptFile.empty();
     return c;
 }

@@ -173,7 +173,7 @@ def main():
         t0 += res["scene_s"].get(sc, 0) / max(1, res["scenes"].count(sc) - (1 if sc == res["scenes"][-1] else 0))
     draws, own = {}, {}
     for k, line in enumerate(stats):
-        m = re.search(r"frame ([\d.]+) ms .*?(\d+) draw calls, textures ([\d.]+) MB", line)
+        m = re.search(r"frame ([\d.]+) ms .*?(\d+) draw calls, .*?textures ([\d.]+) MB", line)
         if m:
             sc = scene_at(timeline, k + 0.5)
             draws.setdefault(sc, []).append(int(m.group(2)))
