@@ -117,13 +117,14 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
         for (const auto& r : areas) all = all.unite(r);
         return {all};
     }
-    // Two areas become one when that costs no more pixels than drawing both (they overlap or nearly so).
+    // Two areas become one when their box wastes under a third of it (they overlap or nearly touch).
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < areas.size() && !merged; ++i)
             for (std::size_t j = i + 1; j < areas.size(); ++j) {
                 PixelRect u = areas[i].unite(areas[j]);
-                if (u.area() <= areas[i].area() + areas[j].area()) {
+                long long both = areas[i].area() + areas[j].area() - areas[i].intersect(areas[j]).area();
+                if (3 * u.area() <= 4 * both) {
                     areas[i] = u;
                     areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
                     merged = true;
@@ -212,7 +213,7 @@ void DamageTracker::addDraw(Cmd c, std::uint64_t contentHash) {
     }
     c.opaque = c.opaque.intersect(c.clip);
     c.hash = h;
-    if (!c.mask) items_.push_back({h, c.box});
+    if (!c.mask) items_.push_back({h, c.box, false});
     cmds_.push_back(c);
 }
 
@@ -448,8 +449,10 @@ std::vector<PixelRect> DamageTracker::changedAreas(bool& whole) {
         std::size_t a1 = an, b1 = bn;
         while (a < a1 && b < b1 && same(now[a], was[b])) ++a, ++b;
         while (a < a1 && b < b1 && same(now[a1 - 1], was[b1 - 1])) --a1, --b1;
-        for (std::size_t i = a; i < a1; ++i) out.push_back(now[i].box), area += now[i].box.area();
-        for (std::size_t j = b; j < b1; ++j) out.push_back(was[j].box), area += was[j].box.area();
+        for (std::size_t i = a; i < a1; ++i)
+            if (!now[i].hidden) out.push_back(now[i].box), area += now[i].box.area();
+        for (std::size_t j = b; j < b1; ++j)
+            if (!was[j].hidden) out.push_back(was[j].box), area += was[j].box.area();
         a = an + 1, b = bn + 1;
     }
     whole = false;
@@ -535,30 +538,46 @@ double DamageTracker::replay(const PixelRect& area, bool partial, bool skipCover
     return fill;
 }
 
+void DamageTracker::findHidden() {
+    std::vector<std::size_t> covers;
+    for (std::size_t j = 0; j < cmds_.size(); ++j)
+        if (!cmds_[j].opaque.empty()) covers.push_back(j);
+    if (covers.empty()) return;
+    std::size_t item = 0;
+    for (std::size_t i = 0; i < cmds_.size(); ++i) {
+        const Cmd& c = cmds_[i];
+        if (c.mask || (c.op != Op::Quads && c.op != Op::Text && c.op != Op::Solid)) continue;
+        auto later = std::upper_bound(covers.begin(), covers.end(), i);
+        items_[item++].hidden =
+            std::any_of(later, covers.end(), [&](std::size_t j) { return cmds_[j].opaque.contains(c.box); });
+    }
+}
+
 void DamageTracker::finish() {
     if (!backend_) return;
+    findHidden();
     Renderer& b = *backend_;
     FrameMeasure m;
     m.screen = std::max(1.0, static_cast<double>(screen_.area()));
     int age = surface_.age;
-    bool whole = fullRedraw_ || !havePrevious_ || lastBackend_ != backend_->id() || age <= 0 ||
-                 static_cast<std::size_t>(age) > history_.size() + 1 ||
-                 surface_.width != lastSurface_.width || surface_.height != lastSurface_.height ||
-                 surface_.layout != lastSurface_.layout;
-    std::vector<PixelRect> areas, own;
-    if (!whole) {
-        own = changedAreas(whole);
-        areas = own;
-        for (int k = 1; k < age && !whole; ++k)
-            areas.insert(areas.end(), history_[k - 1].begin(), history_[k - 1].end());
-        if (age > 1 && !whole) {
-            areas = mergeAreas(std::move(areas), kMostAreas);
-            double covered = 0;
-            for (const auto& r : areas) covered += static_cast<double>(r.area());
-            whole = covered >= kWholeShare * m.screen;
-        }
+    // What changed since the last frame (all of it when there is nothing to compare with).
+    bool comparable = !fullRedraw_ && havePrevious_ && lastBackend_ == backend_->id() &&
+                      surface_.width == lastSurface_.width && surface_.height == lastSurface_.height &&
+                      surface_.layout == lastSurface_.layout;
+    bool whole = !comparable;
+    std::vector<PixelRect> own = comparable ? changedAreas(whole) : std::vector<PixelRect>{};
+    if (whole) own = {screen_};
+    // The backend's pixels are `age` frames old: what changed in the frames since is drawn too.
+    whole = whole || age <= 0 || static_cast<std::size_t>(age) > history_.size() + 1;
+    std::vector<PixelRect> areas = own;
+    if (!whole && age > 1) {
+        for (int k = 1; k < age; ++k) areas.insert(areas.end(), history_[k - 1].begin(), history_[k - 1].end());
+        areas = mergeAreas(std::move(areas), kMostAreas);
+        double covered = 0;
+        for (const auto& r : areas) covered += static_cast<double>(r.area());
+        whole = covered >= kWholeShare * m.screen;
     }
-    history_.push_front(whole ? std::vector<PixelRect>{screen_} : own);
+    history_.push_front(own);
     if (history_.size() > kHistory) history_.pop_back();
 
     std::vector<char> drawn(cmds_.size(), 0);

@@ -75,9 +75,10 @@ class DamageTracker : public Renderer {
         bool inverted = false;
         Rect rect;  // a clip's canvas rectangle
     };
-    struct Item {  // a draw of the frame before, as compared
+    struct Item {  // a draw as compared with the other frame's
         std::uint64_t hash;
         PixelRect box;
+        bool hidden = false;  // under an opaque picture drawn later in its frame: it shows nowhere
     };
     struct Level {  // an open stencil
         std::uint64_t hash;
@@ -95,6 +96,7 @@ class DamageTracker : public Renderer {
     // pixels change nothing.
     PixelRect quadsBox(const Texture* texture, const QuadVertex* v, std::size_t count, BlendFunc blend) const;
     std::vector<PixelRect> changedAreas(bool& whole);
+    void findHidden();
     // Passes the recorded draws that reach into `area` on to the backend (inside beginArea() when
     // `partial`), marking them in `drawn`; returns the pixels they fill.
     double replay(const PixelRect& area, bool partial, bool skipCovered, std::vector<char>& drawn);

@@ -153,7 +153,7 @@ class Renderer {
 class NullRenderer : public Renderer {
   public:
     void beginFrame() override {
-        quads = texts = solids = 0;
+        quads = texts = solids = clears = 0;
         areas.clear();
     }
     void drawQuads(const Texture*, const QuadVertex*, std::size_t count, BlendFunc) override {
@@ -168,9 +168,12 @@ class NullRenderer : public Renderer {
     void endStencil() override {}
     void endFrame() override {}
     DrawSurface surface() override { return {0, 0, 0, 1}; }
-    void beginArea(const PixelRect& area, bool) override { areas.push_back(area); }
+    void beginArea(const PixelRect& area, bool clear) override {
+        areas.push_back(area);
+        clears += clear;
+    }
     void frameMeasured(const FrameMeasure& m) override { measure = m; }
-    std::size_t quads = 0, texts = 0, solids = 0;
+    std::size_t quads = 0, texts = 0, solids = 0, clears = 0;
     std::vector<PixelRect> areas;
     FrameMeasure measure;
 };

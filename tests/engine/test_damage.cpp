@@ -1,0 +1,258 @@
+// Drawing only what changed, as the null renderer hears it: which areas a frame draws again, what it
+// draws there, what an opaque picture hides, and the table of picture areas the damage is cut to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "LogCapture.h"
+#include "engine/render/Damage.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+// A PNG header of that size (the engine reads only the header).
+void writePng(const std::string& path, int w, int h) {
+    unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (int i = 0; i < 4; ++i) {
+        head[16 + i] = static_cast<unsigned char>(w >> (24 - 8 * i));
+        head[20 + i] = static_cast<unsigned char>(h >> (24 - 8 * i));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+}
+
+// The smallest rectangle holding all of them.
+PixelRect hull(const std::vector<PixelRect>& areas) {
+    PixelRect all;
+    for (const auto& r : areas) all = all.unite(r);
+    return all;
+}
+
+std::string str(const PixelRect& r) {
+    return "[" + std::to_string(r.x0) + "," + std::to_string(r.y0) + "," + std::to_string(r.x1) + "," +
+           std::to_string(r.y1) + "]";
+}
+
+class DamageTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() / ("damage-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        writePng((dir_ / "box.png").string(), 100, 50);
+        writePng((dir_ / "wall.png").string(), 768, 1024);  // opaque all over
+        writePng((dir_ / "dot.png").string(), 200, 200);    // clear but for 20 x 20 in its middle
+        std::ofstream(dir_ / Resources::kAreaTable) << "# test pictures\n"
+                                                       "wall.png 0 0 768 1024 0 0 768 1024\n"
+                                                       "dot.png 90 90 20 20 0 0 0 0\n";
+        Resources::instance().setSearchPaths({dir_.string()});
+        Director::instance().setRenderer(&r);
+    }
+    void TearDown() override {
+        Director::instance().setRenderer(nullptr);
+        EngineTest::TearDown();
+        std::filesystem::remove_all(dir_);
+    }
+    Sprite* sprite(const char* picture, float x, float y, int z = 0) {
+        Sprite* s = Sprite::create(picture);
+        s->setPosition(x, y);
+        scene->addChild(s, z);
+        return s;
+    }
+    std::filesystem::path dir_;
+    NullRenderer r;
+};
+
+TEST_F(DamageTest, AStillFrameDrawsNothing) {
+    sprite("box.png", 200, 300);
+    Label* l = Label::createWithSystemFont("hello", "", 20);
+    l->setPosition(400, 400);
+    scene->addChild(l);
+    frames(1);
+    EXPECT_TRUE(r.measure.whole);
+    EXPECT_EQ(r.quads, 1u);
+    frames(3);
+    EXPECT_FALSE(r.measure.whole);
+    EXPECT_EQ(r.measure.damaged, 0);
+    EXPECT_EQ(r.measure.filled, 0);
+    EXPECT_TRUE(r.areas.empty());
+    EXPECT_EQ(r.quads + r.texts, 0u);
+}
+
+// A sprite of 100 x 50 at (200, 300) covers x 150..250, y 275..325, and a pixel more on every side.
+TEST_F(DamageTest, AChangeDamagesTheOldAndNewBoxOfWhatChangedAndNothingElse) {
+    const PixelRect at{149, 274, 251, 326};
+    const struct {
+        const char* what;
+        std::function<void(Sprite*, Sprite*)> change;  // the sprite, one lying over it
+        PixelRect damage;
+    } cases[] = {
+        {"moved", [](Sprite* s, Sprite*) { s->setPositionX(240); }, {149, 274, 291, 326}},
+        {"tinted", [](Sprite* s, Sprite*) { s->setColor({255, 0, 0}); }, at},
+        {"faded", [](Sprite* s, Sprite*) { s->setOpacity(100); }, at},
+        {"hidden", [](Sprite* s, Sprite*) { s->setVisible(false); }, at},
+        {"removed", [](Sprite* s, Sprite*) { s->removeFromParent(); }, at},
+        {"turned", [](Sprite* s, Sprite*) { s->setRotation(90); }, {149, 249, 251, 351}},
+        {"brought on top", [](Sprite* s, Sprite*) { s->setLocalZOrder(5); }, at},
+        {"flipped", [](Sprite* s, Sprite*) { s->setFlippedX(true); }, at},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Sprite* s = sprite("box.png", 200, 300);
+        Sprite* over = sprite("box.png", 230, 310, 1);
+        sprite("box.png", 600, 900);  // far away, never drawn again
+        frames(2);
+        c.change(s, over);
+        frames(1);
+        EXPECT_EQ(str(hull(r.areas)), str(c.damage));
+        EXPECT_LE(r.quads, 2u);  // the sprite and the one over it, at most
+        frames(1);
+        EXPECT_TRUE(r.areas.empty());
+    }
+}
+
+TEST_F(DamageTest, ADrawIsCutToWhereItsPictureShowsAndToItsClip) {
+    Sprite* dot = sprite("dot.png", 300, 300);  // shows 290..310
+    frames(2);
+    dot->setPosition(400, 300);
+    frames(1);
+    ASSERT_EQ(r.areas.size(), 2u);  // far apart: two areas
+    EXPECT_EQ(str(hull(r.areas)), str({289, 289, 411, 311}));
+    EXPECT_EQ(r.measure.damaged, 2 * 22 * 22);
+
+    // a clip's content changes only inside its mask
+    scene->removeAllChildren();
+    Sprite* mask = Sprite::create("box.png");
+    mask->setPosition(200, 300);
+    ClippingNode* clip = ClippingNode::create(mask);
+    scene->addChild(clip);
+    Sprite* inside = Sprite::create("wall.png");
+    inside->setPosition(384, 512);
+    clip->addChild(inside);
+    frames(2);
+    inside->setColor({0, 255, 0});
+    frames(1);
+    EXPECT_EQ(str(hull(r.areas)), str({149, 274, 251, 326}));
+    mask->setPositionX(240);  // the mask moves: the content where it was and where it is
+    frames(1);
+    EXPECT_EQ(str(hull(r.areas)), str({149, 274, 291, 326}));
+}
+
+TEST_F(DamageTest, WhatAnOpaquePictureHidesIsNotDrawn) {
+    Sprite* under = sprite("box.png", 200, 300);
+    sprite("wall.png", 384, 512, 1);
+    Sprite* top = sprite("box.png", 500, 500, 2);
+    frames(1);
+    EXPECT_TRUE(r.measure.whole);
+    EXPECT_EQ(r.quads, 2u);  // the wall and what lies on it
+    under->setPositionX(220);
+    frames(1);
+    EXPECT_TRUE(r.areas.empty()) << "a change under the wall shows nowhere";
+    top->setOpacity(128);
+    frames(1);
+    EXPECT_EQ(r.areas.size(), 1u);
+    EXPECT_EQ(r.clears, 0u) << "the wall covers the area: nothing to clear";
+    EXPECT_EQ(r.quads, 2u);
+
+    Director::instance().setFullRedraw(true);  // the reference draws everything
+    frames(1);
+    EXPECT_TRUE(r.measure.whole);
+    EXPECT_EQ(r.quads, 3u);
+    Director::instance().setFullRedraw(false);
+}
+
+TEST_F(DamageTest, AFadeAndANewSceneDrawTheWholeScreen) {
+    sprite("box.png", 200, 300);
+    frames(2);
+    Director::instance().replaceScene(Scene::create(), 0.5f);
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        EXPECT_TRUE(r.measure.whole) << "frame " << i << " of the fade";
+    }
+    frames(1);
+    EXPECT_FALSE(r.measure.whole);
+    EXPECT_TRUE(r.areas.empty());
+}
+
+// A backend whose pixels are older than the last frame gets the damage of the frames it missed too.
+TEST_F(DamageTest, ABackBufferOfAnOlderFrameGetsWhatChangedSince) {
+    struct Aged : NullRenderer {
+        int age = 2;
+        DrawSurface surface() override { return {0, 0, 0, age}; }
+    } aged;
+    Director::instance().setRenderer(&aged);
+    Sprite* a = sprite("dot.png", 100, 100);
+    Sprite* b = sprite("dot.png", 600, 900);
+    frames(3);
+    a->setPositionX(101);
+    frames(1);
+    b->setPositionX(601);
+    frames(1);
+    EXPECT_FALSE(aged.measure.whole);
+    EXPECT_EQ(aged.areas.size(), 2u) << "this frame's change and the one before";
+    frames(1);
+    EXPECT_EQ(str(hull(aged.areas)), str({589, 889, 612, 911})) << "only the last frame's change";
+    aged.age = 0;  // unknown: everything
+    frames(1);
+    EXPECT_TRUE(aged.measure.whole);
+    aged.age = 9;  // older than the frames kept
+    frames(1);
+    EXPECT_TRUE(aged.measure.whole);
+    Director::instance().setRenderer(&r);
+    frames(1);
+    EXPECT_TRUE(r.measure.whole) << "another renderer starts whole";
+}
+
+TEST(DamageAreas, NearbyAreasMergeAndFarOnesStayApart) {
+    const struct {
+        std::vector<PixelRect> in;
+        std::size_t most;
+        std::vector<PixelRect> out;
+    } cases[] = {
+        {{{0, 0, 10, 10}, {5, 5, 15, 15}}, 8, {{0, 0, 15, 15}}},
+        {{{0, 0, 10, 10}, {100, 100, 110, 110}}, 8, {{0, 0, 10, 10}, {100, 100, 110, 110}}},
+        {{{0, 0, 10, 10}, {10, 0, 20, 10}}, 8, {{0, 0, 20, 10}}},
+        {{{0, 0, 10, 10}, {100, 0, 110, 10}, {500, 500, 510, 510}}, 2, {{0, 0, 110, 10}, {500, 500, 510, 510}}},
+        {{{0, 0, 0, 10}, {3, 3, 4, 4}}, 8, {{3, 3, 4, 4}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mergeAreas(c.in, c.most), c.out);
+}
+
+TEST(PictureAreas, TheTableGivesEachPictureItsAreasAndSkipsBadLines) {
+    auto dir = std::filesystem::temp_directory_path() / ("areas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) writePng((dir / name).string(), 64, 32);
+    std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10\n"
+                                                   "b.png 1 2 3\n"
+                                                   "c.png 0 0 64 32 0 0 65 32\n";
+    gLog.clear();
+    setLogSink(&capture);
+    auto& res = Resources::instance();
+    res.setSearchPaths({dir.string()});
+    const Texture* a = res.texture("a.png");
+    EXPECT_EQ((std::vector<int>{a->visibleX, a->visibleY, a->visibleWidth, a->visibleHeight, a->opaqueX,
+                                a->opaqueY, a->opaqueWidth, a->opaqueHeight}),
+              (std::vector<int>{4, 2, 50, 20, 10, 5, 30, 10}));
+    for (const char* name : {"b.png", "c.png", "d.png"}) {  // bad line, outside the picture, not named
+        const Texture* t = res.texture(name);
+        EXPECT_EQ(t->visibleWidth, 64) << name;
+        EXPECT_EQ(t->opaqueWidth, 0) << name;
+    }
+    setLogSink(nullptr);
+    ASSERT_EQ(gLog.size(), 2u);
+    EXPECT_NE(gLog[0].find("line 2"), std::string::npos) << gLog[0];
+    EXPECT_NE(gLog[1].find("c.png"), std::string::npos) << gLog[1];
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
