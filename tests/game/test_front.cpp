@@ -1,8 +1,11 @@
 // The front screens: the splash's hand-over and the unzip-finished callback, the title's timeline, sound
 // switch and back key, and the parental gate.
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "engine/render/Renderer.h"
+#include "engine/scene/Button.h"
 #include "engine/scene/Label.h"
 #include "game/bridge/AppSettings.h"
 #include "game/bridge/Host.h"
@@ -155,6 +158,48 @@ TEST_F(FrontTest, TitleTimeline) {
         at(cycle + 3.0);
         EXPECT_NEAR(holder->getScaleX(), 1.0f, 1e-3) << cycle;
     }
+}
+
+// What the title draws again: nothing once it stands still, and only the button when one is pressed.
+TEST_F(FrontTest, AStillTitleDrawsNothingAndAPressDrawsOnlyTheButton) {
+    engine::NullRenderer r;
+    auto& d = engine::Director::instance();
+    d.setRenderer(&r);
+    game::HelloWorld* t = title();
+    at(5.0);  // the intro is over; the title's own cycles stop here to hold it still
+    std::function<void(engine::Node*)> stop = [&](engine::Node* n) {
+        n->stopAllActions();
+        n->unscheduleAllCallbacks();
+        for (engine::Node* c : n->getChildren()) stop(c);
+    };
+    stop(t);
+    frames(2);
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        ASSERT_EQ(r.measure.damaged, 0) << "frame " << i;
+        EXPECT_EQ(r.quads + r.texts + r.solids, 0u);
+    }
+    auto* sound = static_cast<engine::Button*>(child(t, "BTN_Sound_1.png"));
+    ASSERT_NE(sound, nullptr);
+    engine::Rect b = sound->getWorldBoundingBox();
+    // the button's box, with room for its press bounce
+    engine::PixelRect room{static_cast<int>(b.minX() - 0.2f * b.size.width) - 1,
+                           static_cast<int>(b.minY() - 0.2f * b.size.height) - 1,
+                           static_cast<int>(b.maxX() + 0.2f * b.size.width) + 2,
+                           static_cast<int>(b.maxY() + 0.2f * b.size.height) + 2};
+    tap({80, 60});
+    double damaged = 0;
+    for (int i = 0; i < 40; ++i) {
+        frames(1);
+        for (const auto& a : r.areas)
+            EXPECT_TRUE(room.contains(a)) << "frame " << i;
+        damaged += r.measure.damaged;
+    }
+    EXPECT_GT(damaged, 0) << "the switch shows its new picture";
+    EXPECT_EQ(sound->getPicture(), "BTN_Sound_2.png");
+    frames(1);
+    EXPECT_EQ(r.measure.damaged, 0);
+    d.setRenderer(nullptr);
 }
 
 TEST_F(FrontTest, SoundSwitchPausesAndResumesTheSameMusic) {
