@@ -383,13 +383,25 @@ void DamageTracker::beginStencil(float threshold, bool inverted) {
 }
 
 void DamageTracker::beginStencilContent() {
+    if (!levels_.empty()) {
+        levels_.back().content = true;
+        levels_.back().contentAt = cmds_.size();
+    }
     cmds_.emplace_back(Op::Content);
-    if (!levels_.empty()) levels_.back().content = true;
 }
 
 void DamageTracker::endStencil() {
-    cmds_.emplace_back(Op::EndStencil);
-    if (!levels_.empty()) levels_.pop_back();
+    Cmd& end = cmds_.emplace_back(Op::EndStencil);
+    if (levels_.empty()) return;
+    // Content shows only where the mask drew: it is clipped to the mask's box too (count 1 on both ends),
+    // so what the stencil would reject is not filled.
+    const Level& l = levels_.back();
+    if (!l.inverted && levels_.size() <= 8 && l.contentAt != SIZE_MAX) {
+        Cmd& content = cmds_[l.contentAt];
+        content.box = l.maskBox;
+        content.count = end.count = 1;
+    }
+    levels_.pop_back();
 }
 
 std::vector<PixelRect> DamageTracker::changedAreas(bool& whole) {
@@ -507,8 +519,12 @@ double DamageTracker::replay(const PixelRect& area, bool partial, bool skipCover
                 continue;
             case Op::Content:
                 b.beginStencilContent();
+                if (skipCovered && c.count)
+                    b.pushScissor(Rect(c.box.x0 / sx_, c.box.y0 / sy_, (c.box.x1 - c.box.x0) / sx_,
+                                       (c.box.y1 - c.box.y0) / sy_));
                 continue;
             case Op::EndStencil:
+                if (skipCovered && c.count) b.popScissor();
                 b.endStencil();
                 continue;
             default:

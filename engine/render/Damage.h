@@ -85,6 +85,7 @@ class DamageTracker : public Renderer {
         PixelRect maskBox;
         bool inverted, content;
         float threshold;
+        std::size_t contentAt = SIZE_MAX;  // its Content command
     };
 
     PixelRect toPixels(float x0, float y0, float x1, float y1) const;
