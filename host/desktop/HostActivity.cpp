@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +16,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
 #include "engine/store/Store.h"
-#include "game/bridge/AppSettings.h"
 #include "game/bridge/Host.h"
+#include "host/common/HostSettings.h"
 #include "host/desktop/Unpack.h"
 
 extern char** environ;
@@ -59,37 +58,8 @@ void record(const std::string& method, const std::string& sig, std::vector<std::
     state().log.push_back({engine::Director::instance().time(), method, sig, std::move(args)});
 }
 
-// The settings file and the folder it lies in.
 bool loadSettings(std::map<std::string, std::string>& out, std::string& dir) {
-    dir = state().options.resourceDir;
-    std::string path;
-    if (dir.empty()) {
-        path = engine::Resources::instance().fullPathFor("settings.ini");
-        if (path.empty()) {
-            engine::log(engine::LogLevel::Warning, "host: settings.ini not found along the resource paths");
-            return false;
-        }
-        dir = fs::path(path).parent_path().string();
-    } else {
-        path = (fs::path(dir) / "settings.ini").string();
-    }
-    std::string text;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        engine::log(engine::LogLevel::Warning, "host: settings file " + path + " is missing");
-        return false;
-    }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        engine::log(engine::LogLevel::Warning, "host: settings file " + path + " cannot be read");
-        return false;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    out = game::parseSettings(text);
-    return true;
+    return loadHostSettings(state().options.resourceDir, out, dir);
 }
 
 std::string archivePath() {
@@ -172,13 +142,8 @@ void openPage(const char* method, const char* settingKey) {
     std::map<std::string, std::string> settings;
     std::string dir;
     if (!loadSettings(settings, dir)) return;
-    const std::string url = settings.count(settingKey) ? settings[settingKey] : "";
-    if (!isWebAddress(url)) {
-        engine::log(engine::LogLevel::Warning, std::string("host: settings.ini '") + settingKey +
-                                                   "' is not an http or https address; nothing opened");
-        return;
-    }
-    if (s.options.recordOnly) return;
+    const std::string url = pageAddress(settings, settingKey);
+    if (url.empty() || s.options.recordOnly) return;
     auto spawn = s.options.spawn ? s.options.spawn : spawnDetached;
     if (!spawn({"xdg-open", url}))
         engine::log(engine::LogLevel::Warning,
@@ -271,23 +236,6 @@ std::string desktopDataDir() {
 
 std::string desktopCacheDir() {
     return appDir("XDG_CACHE_HOME", ".cache");
-}
-
-bool isWebAddress(const std::string& url) {
-    std::string rest;
-    auto starts = [&](const char* scheme) {
-        const std::string s = scheme;
-        if (url.size() < s.size()) return false;
-        for (std::size_t i = 0; i < s.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != s[i]) return false;
-        rest = url.substr(s.size());
-        return true;
-    };
-    if (!starts("https://") && !starts("http://")) return false;
-    if (rest.empty() || rest[0] == '/' || rest[0] == '-') return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    return true;
 }
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/HostSettings.h"
+
 namespace host {
 
 struct DesktopHostOptions {
@@ -50,7 +52,5 @@ std::vector<HostCall> takeHostLog();
 // ~/.cache/stitchloft/.
 std::string desktopDataDir();
 std::string desktopCacheDir();
-// True for an http:// or https:// address with a host and no spaces or control characters.
-bool isWebAddress(const std::string& url);
 
 }  // namespace host
