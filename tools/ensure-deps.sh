@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in deps.txt that are missing.
+# Installs the Debian packages listed in deps.txt (or in the lists named as arguments) that are missing.
 # As root it runs apt-get itself, its progress in sight; otherwise it prints the line to run and fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-mapfile -t pkgs < <(grep -v '^\s*#' "$here/deps.txt" | sed '/^\s*$/d')
+lists=("$@")
+[ ${#lists[@]} -eq 0 ] && lists=(deps.txt)
+pkgs=()
+for l in "${lists[@]}"; do
+  mapfile -t -O "${#pkgs[@]}" pkgs < <(grep -v '^\s*#' "$here/$l" | sed '/^\s*$/d')
+done
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

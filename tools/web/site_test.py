@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The web site played in headless chromium, by clicks, from the title through the customer's arrival into
+the dress choice; its screen at still moments of each is compared with the desktop program's screenshots of
+the same moments (a script on the virtual clock, same seed). The back key must leave the page where it is,
+and the store must be there again after a reload.
+
+  python3 tools/web/site_test.py --site build/web/site --game build/default/stitchloft --out build/web/test
+
+Prints one line per check and closes with "web: N passed, N failed"; the exit status is 1 when any failed.
+Screenshots of both sides go to --out."""
+import argparse
+import functools
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chromium import Chromium, BrowserError  # noqa: E402
+
+SEED = 1
+PLAY = (558, 574)  # the title's Play button, in page pixels (the page is the device screen, 768 x 1024)
+# A pixel differs when one of its channels is off by more than this (WebGL and the desktop's GL round and
+# filter a little differently); a screen matches when few pixels differ (the customer breathes, a button
+# may be a frame into its pulse).
+CHANNEL_TOLERANCE = 48
+MATCH_SHARE = 0.02
+
+# The still moments compared: name, the scene, its age in game seconds when the desktop takes its picture,
+# and how long (game seconds) the page may take to show the same screen.
+MOMENTS = [
+    ("title", "HelloWorld", 2.8, 6.0),
+    ("arrival", "Char_Come", 12.9, 2.5),
+    ("dress-choice", "Dress_Select", 3.0, 4.0),
+]
+
+COMPARE_JS = """(async (a, b, tolerance) => {
+  const load = async (s) => {
+    const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + s)).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext("2d");
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, bitmap.width, bitmap.height);
+  };
+  const [x, y] = await Promise.all([load(a), load(b)]);
+  if (x.width != y.width || x.height != y.height)
+    return "sizes differ: " + x.width + "x" + x.height + " and " + y.width + "x" + y.height;
+  const p = x.data, q = y.data;
+  let n = 0;
+  for (let i = 0; i < p.length; i += 4)
+    if (Math.abs(p[i] - q[i]) > tolerance || Math.abs(p[i + 1] - q[i + 1]) > tolerance ||
+        Math.abs(p[i + 2] - q[i + 2]) > tolerance) n++;
+  return n / (x.width * x.height);
+})"""
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def desktop_references(game, out):
+    """The desktop program's screenshots of the moments, on its virtual clock: the title, a tap on Play, then
+    the arrival and the dress choice at the same scene ages. The scene changes a frame after the tap (the
+    script language's tap is one frame)."""
+    lines = ["wait %.4f" % MOMENTS[0][2], "screenshot %s/desktop-title.png" % out,
+             "tap %d %d" % (PLAY[0], 1024 - PLAY[1])]
+    # Char_Come's visit lasts this long before the dress choice comes (on the virtual clock).
+    arrival_age, visit = MOMENTS[1][2], 16.4
+    lines += ["wait %.4f" % (arrival_age - 1 / 60), "screenshot %s/desktop-arrival.png" % out,
+              "wait %.4f" % (visit - arrival_age + MOMENTS[2][2]), "screenshot %s/desktop-dress-choice.png" % out,
+              "dump"]
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+        f.write("\n".join(lines) + "\n")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    try:
+        r = subprocess.run([game, "--seed", str(SEED), "--script", f.name], env=env, capture_output=True,
+                           text=True, timeout=300)
+    finally:
+        os.unlink(f.name)
+    if r.returncode != 0 or '"scene":"Dress_Select"' not in r.stdout:
+        raise RuntimeError("the desktop script did not reach the dress choice:\n" + r.stdout[-2000:] + r.stderr[-2000:])
+    refs = {}
+    for name, _, _, _ in MOMENTS:
+        with open("%s/desktop-%s.png" % (out, name), "rb") as f:
+            refs[name] = f.read()
+    return refs
+
+
+class Run:
+    def __init__(self):
+        self.passed, self.failed = 0, 0
+
+    def check(self, name, ok, detail=""):
+        print("%s %s%s" % ("ok  " if ok else "FAIL", name, (": " + detail) if detail else ""), flush=True)
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+        return ok
+
+
+def status(b):
+    return b.evaluate("typeof Module === 'object' && Module.scene !== undefined ? "
+                      "{scene: Module.scene, since: Module.sceneSince, time: Module.gameTime, "
+                      "firstFrameMs: Module.firstFrameMs, saved: Module.savedCount || 0} : null")
+
+
+def wait_scene(b, scene, timeout):
+    return b.wait_for("typeof Module === 'object' && Module.scene === %r && Module.sceneSince" % scene, timeout,
+                      "the scene " + scene)
+
+
+def wait_age(b, scene, age, timeout):
+    b.wait_for("Module.scene === %r && Module.gameTime - Module.sceneSince >= %f" % (scene, age), timeout,
+               "%s at %.1f s" % (scene, age))
+
+
+def match_moment(b, run, name, scene, age, window, ref, out):
+    """Screenshots of the page from the scene's age on until one matches the desktop's, within `window` game
+    seconds; the check fails when none did."""
+    wait_age(b, scene, age, 120)
+    best, shots = None, 0
+    while True:
+        st = status(b)
+        png = b.screenshot()
+        shots += 1
+        share = b.evaluate("%s(%r, %r, %d)" % (COMPARE_JS, _b64(png), _b64(ref), CHANNEL_TOLERANCE))
+        if isinstance(share, str):
+            return run.check(name + " looks as on the desktop", False, share)
+        if best is None or share < best[0]:
+            best = (share, png)
+        if share <= MATCH_SHARE:
+            break
+        if st["scene"] != scene or st["time"] - st["since"] > age + window:
+            break
+    with open("%s/web-%s.png" % (out, name), "wb") as f:
+        f.write(best[1])
+    return run.check(name + " looks as on the desktop", best[0] <= MATCH_SHARE,
+                     "%.2f%% of the pixels differ (best of %d screenshots)" % (100 * best[0], shots))
+
+
+def _b64(data):
+    import base64
+    return base64.b64encode(data).decode()
+
+
+def play(b, run, url, refs, out):
+    t0 = time.monotonic()
+    b.navigate(url)
+    wait_scene(b, "HelloWorld", 120)
+    st = status(b)
+    run.check("the site starts and shows the title", True,
+              "first frame %.0f ms after the page began loading, title after %.1f s" %
+              (st["firstFrameMs"] or -1, time.monotonic() - t0))
+    name, scene, age, window = MOMENTS[0]
+    b.wait_for("Module.gameTime >= %f" % age, 60, "the title settled")
+    match_moment(b, run, name, scene, 0, window, refs[name], out)
+
+    # The back key on the title: a desktop program would quit; the page stays.
+    href = b.evaluate("location.href")
+    frames = b.evaluate("Module.gameTime")
+    b.key("Escape", "Escape", 27)
+    time.sleep(0.5)
+    st = status(b)
+    run.check("Escape leaves the page where it is", b.evaluate("location.href") == href and
+              st["scene"] == "HelloWorld" and st["time"] > frames)
+
+    b.click(*PLAY)
+    wait_scene(b, "Char_Come", 30)
+    name, scene, age, window = MOMENTS[1]
+    match_moment(b, run, name, scene, age, window, refs[name], out)
+    wait_scene(b, "Dress_Select", 60)
+    name, scene, age, window = MOMENTS[2]
+    match_moment(b, run, name, scene, age, window, refs[name], out)
+
+
+def reload_keeps_store(b, run):
+    read = "(() => { try { return FS.readFile('/data/store.txt', {encoding: 'utf8'}); } catch (e) { return ''; } })()"
+    b.wait_for("Module.savedCount >= 1", 30, "the store saved to IndexedDB")
+    before = b.evaluate(read)
+    b.reload()
+    b.wait_for("typeof Module === 'object' && Module.scene === 'HelloWorld'", 120, "the title after the reload")
+    after = b.evaluate(read)
+    saved_again = b.evaluate("Module.savedCount || 0")
+    run.check("the store is there after a reload", "ONE_TIME_LOAD_KEY" in before and after == before and
+              saved_again == 0,
+              "" if after == before else "before %r, after %r" % (before, after))
+
+
+def write_console(events, path):
+    """The page's console and its uncaught errors, to a file; returns the errors."""
+    errors = []
+    with open(path, "w") as f:
+        for e in events:
+            p = e.get("params", {})
+            if e.get("method") == "Runtime.consoleAPICalled":
+                f.write("%s: %s\n" % (p.get("type"), " ".join(str(a.get("value", a.get("description", "")))
+                                                            for a in p.get("args", []))))
+            elif e.get("method") == "Runtime.exceptionThrown":
+                d = p.get("exceptionDetails", {})
+                text = d.get("exception", {}).get("description") or d.get("text", "")
+                f.write("error: %s\n" % text)
+                errors.append(text.splitlines()[0] if text else "an error")
+    return errors
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--game", required=True, help="the desktop program, for the reference screenshots")
+    ap.add_argument("--out", required=True, help="where both sides' screenshots go")
+    ap.add_argument("--chromium", default="chromium")
+    a = ap.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    run = Run()
+    refs = desktop_references(a.game, os.path.abspath(a.out))
+    server = serve(a.site)
+    url = "http://127.0.0.1:%d/index.html?seed=%d" % (server.server_address[1], SEED)
+    b = Chromium(a.chromium)
+    try:
+        b.open_page()
+        play(b, run, url, refs, a.out)
+        reload_keeps_store(b, run)
+    except BrowserError as e:
+        run.check("the page plays", False, str(e))
+    finally:
+        errors = write_console(b.take_events(), os.path.join(a.out, "console.log"))
+        run.check("no errors in the page", not errors, "; ".join(errors[:3]))
+        b.close(keep_log=os.path.join(a.out, "chromium.log"))
+        server.shutdown()
+    print("web: %d passed, %d failed" % (run.passed, run.failed))
+    return 0 if run.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
