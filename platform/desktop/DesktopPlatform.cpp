@@ -168,9 +168,11 @@ bool DesktopPlatform::show(engine::Application& app, engine::KeyValueStore& stor
     phase_[0] = now();
     auto& d = engine::Director::instance();
     // The first scene's pictures decode on other threads while the window and the GL side are made.
-    std::set<const engine::Texture*> first;
-    GlRenderer::collectPictures(d.getRunningScene(), first);
-    renderer_->prefetch(first);
+    if (cfg_.decodeThreads) {
+        std::set<const engine::Texture*> first;
+        GlRenderer::collectPictures(d.getRunningScene(), first);
+        renderer_->prefetch(first);
+    }
     engine::SurfaceAttributes attrs;
     app.initSurfaceAttributes(attrs);
     if (!openWindow(attrs, error)) return false;

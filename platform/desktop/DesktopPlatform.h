@@ -9,8 +9,9 @@
 //   2. provideServices()   the director gets the view (the device's size), the renderer and its text
 //                          measurer. The program adds the audio (audio(), or its own around it), the store,
 //                          the resources and the host, and runs the app's launch.
-//   3. show()              while the running scene's pictures decode on other threads, the window and the GL
-//                          context are made with the surface the app asks for and the renderer starts.
+//   3. show()              while the running scene's pictures decode on other threads (unless decodeThreads
+//                          is off), the window and the GL context are made with the surface the app asks
+//                          for and the renderer starts.
 //   4. frames, either
 //        loopOnce()        events, then one frame of the clock's time (clamped, so a stall slows the game
 //                          down instead of jumping), paced by vsync where it works, else by waiting out the
@@ -67,6 +68,9 @@ class DesktopPlatform {
         // One line a frame into this file ("": none), with a hash of each frame's pixels (FrameLog).
         std::string frameLog;
         bool frameHash = false;
+        // The first scene's pictures decode on worker threads while the window is made; off where there
+        // are no threads (a page served without cross-origin isolation): they decode at their first draw.
+        bool decodeThreads = true;
     };
 
     explicit DesktopPlatform(Config c);

@@ -24,6 +24,8 @@ class Chromium:
             binary, "--headless", "--disable-gpu", "--enable-unsafe-swiftshader", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-default-apps", "--disable-extensions", "--mute-audio", "--remote-debugging-pipe",
+            # as a browser that a person uses: sound only after the first key, click or tap
+            "--autoplay-policy=document-user-activation-required",
             "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
         ]
         if os.geteuid() == 0:  # chromium refuses to run as root inside its sandbox

@@ -116,8 +116,7 @@ def status(b):
 
 
 def wait_scene(b, scene, timeout):
-    return b.wait_for("typeof Module === 'object' && Module.scene === %r && Module.sceneSince" % scene, timeout,
-                      "the scene " + scene)
+    b.wait_for("typeof Module === 'object' && Module.scene === %r" % scene, timeout, "the scene " + scene)
 
 
 def wait_age(b, scene, age, timeout):
@@ -166,7 +165,15 @@ def play(b, run, url, refs, out):
     b.wait_for("Module.gameTime >= %f" % age, 60, "the title settled")
     match_moment(b, run, name, scene, 0, window, refs[name], out)
 
-    # The back key on the title: a desktop program would quit; the page stays.
+    pictures = b.evaluate("FS.readdir('/archive').filter((n) => n.endsWith('.png')).join(' ')").split()
+    run.check("the archive's pictures (stickers, collecting items) come with the site",
+              any(n.startswith("STKR_") for n in pictures) and any(n.startswith("MG_ITEM_") for n in pictures),
+              "%d pictures in /archive" % len(pictures))
+
+    # The back key on the title: a desktop program would quit; the page stays. (Escape is no user
+    # activation for a browser: the sound still waits for the first click.)
+    sound = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'no audio'"
+    before = b.evaluate(sound)
     href = b.evaluate("location.href")
     frames = b.evaluate("Module.gameTime")
     b.key("Escape", "Escape", 27)
@@ -176,6 +183,13 @@ def play(b, run, url, refs, out):
               st["scene"] == "HelloWorld" and st["time"] > frames)
 
     b.click(*PLAY)
+    try:
+        b.wait_for("(%s) === 'running'" % sound, 10, "the sound")
+        after = "running"
+    except BrowserError:
+        after = b.evaluate(sound)
+    run.check("the sound starts at the first click, not before", before == "suspended" and after == "running",
+              "before: %s, after: %s" % (before, after))
     wait_scene(b, "Char_Come", 30)
     name, scene, age, window = MOMENTS[1]
     match_moment(b, run, name, scene, age, window, refs[name], out)
@@ -221,6 +235,9 @@ def main():
     ap.add_argument("--out", required=True, help="where both sides' screenshots go")
     ap.add_argument("--chromium", default="chromium")
     a = ap.parse_args()
+    if not os.path.isfile(os.path.join(a.site, "index.html")):
+        print("web: no site in %s (./web build makes it); skipped" % a.site)
+        return 77
     os.makedirs(a.out, exist_ok=True)
     run = Run()
     refs = desktop_references(a.game, os.path.abspath(a.out))

@@ -1,0 +1,138 @@
+// stitchloft for the web: the game in a page's canvas, no threads. The browser calls the frames
+// (emscripten_set_main_loop): each is one pass of the desktop platform's loop, paced by the browser. The
+// writable folder /data/ lives in the browser's IndexedDB (pre.js reads it back before main(), and every save
+// of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/,
+// both in the site's preloaded data. The page learns what is shown through Module: scene, sceneSince and
+// gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the last second).
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/GameState.h"
+#include "host/web/WebHost.h"
+#include "platform/desktop/DesktopPlatform.h"
+#include "programs/web/WebStore.h"
+
+using programs::WebStore;
+
+namespace {
+
+constexpr const char* kDataDir = "/data/";
+constexpr const char* kResourceDir = "/res/";
+constexpr const char* kArchiveDir = "/archive/";
+
+struct WebProgram {
+    explicit WebProgram(platform::DesktopPlatform::Config c) : platform(c) {}
+    platform::DesktopPlatform platform;
+    game::AppDelegate app;
+    std::unique_ptr<WebStore> store;
+    std::string shownScene;
+    bool firstShown = false;
+    double statStart = 0, statWork = 0;
+    int statFrames = 0;
+};
+
+WebProgram* program = nullptr;
+
+// Tells the page which scene shows since when, and how long frames take.
+void report(WebProgram& p, double workMs) {
+    auto& d = engine::Director::instance();
+    engine::Scene* s = d.getRunningScene();
+    const std::string cls = s ? s->sceneClass() : "";
+    if (cls != p.shownScene) {
+        p.shownScene = cls;
+        EM_ASM(
+            {
+                Module.scene = UTF8ToString($0);
+                Module.sceneSince = $1;
+            },
+            cls.c_str(), d.time());
+    }
+    EM_ASM({ Module.gameTime = $0; }, d.time());
+    p.statWork += workMs;
+    ++p.statFrames;
+    const double now = emscripten_get_now();
+    if (now - p.statStart >= 1000) {
+        EM_ASM({ Module.frameMs = $0; }, p.statWork / p.statFrames);
+        p.statStart = now;
+        p.statWork = 0;
+        p.statFrames = 0;
+    }
+}
+
+void frame() {
+    WebProgram& p = *program;
+    const double start = emscripten_get_now();
+    p.platform.loopOnce(false);
+    const double work = emscripten_get_now() - start;
+    if (!p.firstShown) {
+        p.firstShown = true;
+        EM_ASM({
+            Module.firstFrameMs = performance.now();
+            if (Module.firstFrame) Module.firstFrame();
+        });
+    }
+    report(p, work);
+}
+
+int fail(const std::string& why) {
+    std::cerr << "stitchloft: " << why << "\n";
+    EM_ASM(
+        {
+            if (Module.setStatus) Module.setStatus("Stitch Loft cannot start: " + UTF8ToString($0));
+        },
+        why.c_str());
+    return 1;
+}
+
+// "--seed N" (the page passes "?seed=N" on): the same game as the desktop program's with that seed.
+bool seedFrom(int argc, char** argv, std::uint64_t& seed) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--seed") {
+            char* end = nullptr;
+            seed = std::strtoull(argv[i + 1], &end, 10);
+            return end && *end == 0;
+        }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::DesktopPlatform::Config c;
+    c.title = "Stitch Loft";
+    c.decodeThreads = false;      // a page has none without cross-origin isolation headers
+    program = new WebProgram(c);  // lives as long as the page
+    WebProgram& p = *program;
+    std::string error;
+    if (!p.platform.open(error)) return fail(error);
+    auto& d = engine::Director::instance();
+    d.reset();
+    std::uint64_t seed = 0;
+    engine::random().seed_(seedFrom(argc, argv, seed) ? seed : engine::RandomSource::osSeed());
+    game::resetGameState();
+    p.platform.provideServices();
+    d.setAudio(&p.platform.audio());
+    p.store = std::make_unique<WebStore>(std::string(kDataDir) + "store.txt");
+    d.setStore(p.store.get());
+    auto& res = engine::Resources::instance();
+    res.setSearchPaths({kResourceDir});
+    res.setWritablePath(kDataDir);
+    host::installWebHost();
+    if (!p.app.applicationDidFinishLaunching()) return fail("the game did not start");
+    res.addSearchPath(kArchiveDir);
+    // WebGL has no program binaries to keep: the cache file stays in memory, out of IndexedDB.
+    if (!p.platform.show(p.app, *p.store, "/tmp/gl-program.bin", error)) return fail(error);
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
