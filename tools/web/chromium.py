@@ -151,6 +151,13 @@ class Chromium:
                        "clickCount": 1})
             time.sleep(0.08)
 
+    def tap(self, x, y):
+        """A finger's touch at page pixels (x, y), lifted a few frames later."""
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        time.sleep(0.08)
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        time.sleep(0.08)
+
     def key(self, key, code, key_code):
         for kind in ("rawKeyDown", "keyUp"):
             self.send("Input.dispatchKeyEvent",

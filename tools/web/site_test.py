@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The web site played in headless chromium, by clicks, from the title through the customer's arrival into
 the dress choice; its screen at still moments of each is compared with the desktop program's screenshots of
-the same moments (a script on the virtual clock, same seed). The back key must leave the page where it is,
-and the store must be there again after a reload.
+the same moments (a script on the virtual clock, same seed). The archive's pictures must be there, the back
+key must leave the page where it is, the sound must wait for the first click, the store must be there again
+after a reload, and a touch must play as a click does.
 
   python3 tools/web/site_test.py --site build/web/site --game build/default/stitchloft --out build/web/test
 
@@ -209,6 +210,14 @@ def reload_keeps_store(b, run):
     run.check("the store is there after a reload", "ONE_TIME_LOAD_KEY" in before and after == before and
               saved_again == 0,
               "" if after == before else "before %r, after %r" % (before, after))
+    # This time a finger plays: a touch on Play brings the customer.
+    b.wait_for("Module.gameTime >= 1.5", 60, "the title settled")
+    b.tap(*PLAY)
+    try:
+        wait_scene(b, "Char_Come", 30)
+        run.check("a touch plays as the mouse does", True)
+    except BrowserError as e:
+        run.check("a touch plays as the mouse does", False, str(e))
 
 
 def write_console(events, path):
