@@ -123,6 +123,8 @@ class Chromium:
         self.send("Page.navigate", {"url": url})
 
     def reload(self):
+        """Loads the page anew; until the new one is there, `window.oldPage` is true in the old one."""
+        self.evaluate("window.oldPage = true")
         self.send("Page.reload", {"ignoreCache": False})
 
     def evaluate(self, expression, timeout=60):
@@ -133,10 +135,19 @@ class Chromium:
                 "description", r["exceptionDetails"].get("text")))
         return r.get("result", {}).get("value")
 
+    # What an evaluation may meet while the page is loading anew: it is tried again.
+    NAVIGATING = ("navigated or closed", "Cannot find context", "context was destroyed", "Cannot find default")
+
     def wait_for(self, expression, timeout, what):
+        """Evaluates `expression` every 50 ms until it is true (also across a page load); its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except BrowserError as e:
+                if not any(n in str(e) for n in self.NAVIGATING):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:

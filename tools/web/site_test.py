@@ -10,6 +10,7 @@ after a reload, and a touch must play as a click does.
 Prints one line per check and closes with "web: N passed, N failed"; the exit status is 1 when any failed.
 Screenshots of both sides go to --out."""
 import argparse
+import base64
 import functools
 import http.server
 import os
@@ -55,6 +56,17 @@ COMPARE_JS = """(async (a, b, tolerance) => {
     if (Math.abs(p[i] - q[i]) > tolerance || Math.abs(p[i + 1] - q[i + 1]) > tolerance ||
         Math.abs(p[i + 2] - q[i + 2]) > tolerance) n++;
   return n / (x.width * x.height);
+})"""
+
+
+# The colours at some points of a PNG, as [r, g, b] each.
+PIXELS_JS = """(async (a, points) => {
+  const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + a)).blob());
+  const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const g = c.getContext("2d");
+  g.drawImage(bitmap, 0, 0);
+  return {size: [bitmap.width, bitmap.height],
+          colours: points.map(([x, y]) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3)))};
 })"""
 
 
@@ -150,7 +162,6 @@ def match_moment(b, run, name, scene, age, window, ref, out):
 
 
 def _b64(data):
-    import base64
     return base64.b64encode(data).decode()
 
 
@@ -178,10 +189,14 @@ def play(b, run, url, refs, out):
     href = b.evaluate("location.href")
     frames = b.evaluate("Module.gameTime")
     b.key("Escape", "Escape", 27)
-    time.sleep(0.5)
-    st = status(b)
-    run.check("Escape leaves the page where it is", b.evaluate("location.href") == href and
-              st["scene"] == "HelloWorld" and st["time"] > frames)
+    try:
+        b.wait_for("Module.gameTime > %f + 0.3" % frames, 20, "frames after the key")
+        st = status(b)
+        stayed = b.evaluate("location.href") == href and st["scene"] == "HelloWorld"
+        detail = "" if stayed else "now %s on %s" % (b.evaluate("location.href"), st["scene"])
+    except BrowserError as e:
+        stayed, detail = False, str(e)
+    run.check("Escape leaves the page where it is", stayed, detail)
 
     b.click(*PLAY)
     try:
@@ -204,7 +219,8 @@ def reload_keeps_store(b, run):
     b.wait_for("Module.savedCount >= 1", 30, "the store saved to IndexedDB")
     before = b.evaluate(read)
     b.reload()
-    b.wait_for("typeof Module === 'object' && Module.scene === 'HelloWorld'", 120, "the title after the reload")
+    b.wait_for("!window.oldPage && typeof Module === 'object' && Module.scene === 'HelloWorld'", 120,
+               "the title after the reload")
     after = b.evaluate(read)
     saved_again = b.evaluate("Module.savedCount || 0")
     run.check("the store is there after a reload", "ONE_TIME_LOAD_KEY" in before and after == before and
@@ -218,6 +234,26 @@ def reload_keeps_store(b, run):
         run.check("a touch plays as the mouse does", True)
     except BrowserError as e:
         run.check("a touch plays as the mouse does", False, str(e))
+
+
+def letterboxed_after_resize(b, run):
+    """A landscape window: the portrait screen in its middle, full height, black bars beside it."""
+    width, height = 1200, 800
+    b.send("Emulation.setDeviceMetricsOverride",
+           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+    screen = height * 768 // 1024  # 600 wide, from x = 300 to 900
+    left = (width - screen) // 2
+    points = [[left // 2, height // 2], [width - left // 2, height // 2], [left + 20, 20], [width // 2, height - 20]]
+    got = None
+    for _ in range(40):  # the canvas follows at the next frames
+        time.sleep(0.1)
+        got = b.evaluate("%s(%r, %s)" % (PIXELS_JS, _b64(b.screenshot()), points))
+        bars, inside = got["colours"][:2], got["colours"][2:]
+        if all(max(c) < 8 for c in bars) and all(max(c) > 40 for c in inside):
+            break
+    run.check("a resized window shows the screen letterboxed", got["size"] == [width, height] and
+              all(max(c) < 8 for c in bars) and all(max(c) > 40 for c in inside),
+              "size %s, colours %s" % (got["size"], got["colours"]))
 
 
 def write_console(events, path):
@@ -257,6 +293,7 @@ def main():
         b.open_page()
         play(b, run, url, refs, a.out)
         reload_keeps_store(b, run)
+        letterboxed_after_resize(b, run)
     except BrowserError as e:
         run.check("the page plays", False, str(e))
     finally:
