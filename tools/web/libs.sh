@@ -73,25 +73,39 @@ cmake_lib() {  # package, CMake options...
     || { tail -40 "$work/$p.log" >&2; log "$p failed (log: $work/$p.log)"; exit 1; }
 }
 
-# zlib's own configure (its CMake wants Windows files that Debian's source leaves out); it builds in its tree.
-log zlib
-cp -r "$(fetch zlib)" "$work/zlib"
-(cd "$work/zlib" && CFLAGS="$flags" emconfigure ./configure --static --prefix="$prefix" \
-  && emmake make -j "$jobs" libz.a && emmake make install) >"$work/zlib.log" 2>&1 \
-  || { tail -40 "$work/zlib.log" >&2; log "zlib failed (log: $work/zlib.log)"; exit 1; }
-cmake_lib libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix" \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-# freetype uses the zlib above (on its own it would compile its bundled copy, whose symbols clash with it).
-cmake_lib freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON \
-  -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-cmake_lib pugixml -DPUGIXML_BUILD_TESTS=OFF
-cmake_lib chipmunk -DBUILD_DEMOS=OFF -DBUILD_SHARED=OFF -DBUILD_STATIC=ON -DINSTALL_STATIC=ON
-cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-cmake_lib libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+# Every source first (apt-get one at a time), then the builds in two chains side by side: SDL2's configure
+# alone runs some 300 checks, one compiler start each, while the small libraries build beside it.
+for p in "${packages[@]}"; do fetch "$p" >/dev/null; done
+
+small_libraries() {
+  # zlib's own configure (its CMake wants Windows files that Debian's source leaves out); it builds in its tree.
+  log zlib
+  cp -r "$(fetch zlib)" "$work/zlib"
+  (cd "$work/zlib" && CFLAGS="$flags" emconfigure ./configure --static --prefix="$prefix" \
+    && emmake make -j "$jobs" libz.a && emmake make install) >"$work/zlib.log" 2>&1 \
+    || { tail -40 "$work/zlib.log" >&2; log "zlib failed (log: $work/zlib.log)"; exit 1; }
+  cmake_lib libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix" \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  # freetype uses the zlib above (on its own it would compile its bundled copy, whose symbols clash with it).
+  cmake_lib freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  cmake_lib pugixml -DPUGIXML_BUILD_TESTS=OFF
+  cmake_lib chipmunk -DBUILD_DEMOS=OFF -DBUILD_SHARED=OFF -DBUILD_STATIC=ON -DINSTALL_STATIC=ON
+}
+
+(cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF) &
+sdl=$!
+(small_libraries) || { wait "$sdl" || true; exit 1; }
+wait "$sdl" || exit 1
+# Both need SDL2; SDL2_ttf needs freetype too.
+(cmake_lib libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
-  -DSDL2MIXER_WAVE=ON
-cmake_lib libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
+  -DSDL2MIXER_WAVE=ON) &
+mixer=$!
+(cmake_lib libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF) \
+  || { wait "$mixer" || true; exit 1; }
+wait "$mixer" || exit 1
 
 rm -rf "$work"
 touch "$prefix/done"
