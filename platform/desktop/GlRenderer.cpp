@@ -388,8 +388,18 @@ bool GlRenderer::init(std::string& error) {
                         ? "display: the window has no stencil buffer; drawing through the device framebuffer"
                         : "display: the window's driver does not tell its buffer age; drawing through the "
                           "device framebuffer");
+        if (bits >= kMaxStencils) {
+            // The first frame is drawn whole straight into the window, so start-up does not wait for the
+            // framebuffer; it is made once that frame is shown.
+            framebufferAfterFirst_ = true;
+            return true;
+        }
         target_ = Target::DeviceFramebuffer;
     }
+    return makeDeviceFramebuffer(error);
+}
+
+bool GlRenderer::makeDeviceFramebuffer(std::string& error) {
     // The device framebuffer: a colour texture and, for clipping, a stencil (nothing is depth-tested): a
     // stencil of its own where the driver takes one, else depth and stencil together.
     int w = static_cast<int>(device_.width), h = static_cast<int>(device_.height);
@@ -1000,6 +1010,7 @@ void GlRenderer::endFrame() {
     }
     hasBase_ = false;
     unpresented_ = true;
+    if (target_ == Target::DeviceFramebuffer) ++framebufferFrames_;
     lastFill_ = fill_ / std::max(1.0, static_cast<double>(area_.width) * area_.height);
     lastDrawCalls_ = drawCalls_;
     // Hand the frame to the driver now: a frame that is never swapped (scripts offscreen) otherwise stays
@@ -1025,10 +1036,24 @@ void GlRenderer::setWindowArea(int, int dh, const Letterbox& box) {
     area_ = {x, dh - static_cast<int>(std::lround(box.y)) - h, std::max(0, w), std::max(0, h)};
 }
 
+void GlRenderer::useDeviceFramebuffer() {
+    framebufferAfterFirst_ = false;
+    std::string error;
+    if (!makeDeviceFramebuffer(error)) {
+        engine::log(engine::LogLevel::Warning, "display: " + error + "; every frame is drawn whole");
+        return;
+    }
+    target_ = Target::DeviceFramebuffer;
+    area_ = {0, 0, static_cast<int>(device_.width), static_cast<int>(device_.height)};
+}
+
 void GlRenderer::present(int dw, int dh, const Letterbox& box) {
     flush();
     unpresented_ = false;
-    if (target_ == Target::Window) return;  // already drawn there
+    if (target_ == Target::Window) {  // already drawn there
+        if (framebufferAfterFirst_) useDeviceFramebuffer();
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -1139,7 +1164,9 @@ engine::DrawSurface GlRenderer::surface() {
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(area_.y)) << 16) ^
                static_cast<std::uint32_t>(windowHeight_) ^ (target_ == Target::Window ? 1ULL << 63 : 0);
     if (target_ == Target::DeviceFramebuffer) {
-        s.age = frame_ > 0 ? 1 : 0;  // it holds the last frame drawn
+        s.age = framebufferFrames_ > 0 ? 1 : 0;  // it holds the last frame drawn into it
+    } else if (framebufferAfterFirst_) {
+        s.age = 0;  // the window's back buffer without buffer age: drawn whole
     } else if (unpresented_) {
         s.age = 1;  // drawn and not shown yet: the back buffer still holds it
     } else if (eglDisplay_) {

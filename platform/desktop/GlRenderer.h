@@ -175,6 +175,10 @@ class GlRenderer : public engine::Renderer {
     void growPage(Page& page, int rows);
     // Where a picture on a page lies in the page's texture, from its place in pixels.
     void placeOnPage(Picture& p) const;
+    // The device framebuffer (colour and stencil) the frames go into when not into the window.
+    bool makeDeviceFramebuffer(std::string& error);
+    // Moves drawing from the window into a new device framebuffer (drawn whole once), copied to the window.
+    void useDeviceFramebuffer();
     // Gives back a picture's room on its page or its own texture.
     void forget(Picture& p);
     void freeTexture(unsigned& id, std::size_t bytes);
@@ -217,7 +221,10 @@ class GlRenderer : public engine::Renderer {
     // a window's back buffer age from EGL: its display and surface when the driver offers it
     void* eglDisplay_ = nullptr;
     void* eglSurface_ = nullptr;
-    bool unpresented_ = false;        // a frame drawn in the window since the last present()
+    bool unpresented_ = false;  // a frame drawn in the window since the last present()
+    // a window without buffer age: its first frame goes straight into it, then the device framebuffer
+    bool framebufferAfterFirst_ = false;
+    std::uint64_t framebufferFrames_ = 0;  // frames drawn into the device framebuffer
     bool counting_ = true;            // drawing counts towards the frame's fill (not the copy to the window)
     double fill_ = 0, lastFill_ = 0;  // pixels, this frame and the last
     int windowHeight_ = 0;

@@ -244,6 +244,46 @@ TEST_F(RenderTest, TheWindowTargetDrawsTheSameScreenIntoItsRectangle) {
     EXPECT_TRUE(near(all.at(20, 80), kBlack)) << "bar: " << str(all.at(20, 80));
 }
 
+// A window whose driver does not tell its back buffer's age shows its first frame straight from the window
+// (start-up does not wait for a framebuffer); from then on frames go into the device framebuffer, which keeps
+// them for drawing only what changed: drawn whole there once, then kept.
+TEST_F(RenderTest, AWindowWithoutBufferAgeMovesToTheDeviceFramebufferAfterItsFirstFrame) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    add(at(Sprite::create("red.png"), 24, 24));
+    Frame device = draw();
+
+    platform::GlRenderer window({kSize, kSize}, {kSize, kSize}, platform::GlRenderer::Target::Window);
+    std::string err;
+    ASSERT_TRUE(window.init(err)) << err;
+    if (window.target() != platform::GlRenderer::Target::Window) GTEST_SKIP() << "the window has no stencil";
+    const platform::Letterbox box{0, 0, kSize, kSize};
+    auto drawn = [&] {
+        window.setWindowArea(kSize, kSize, box);
+        window.beginFrame();
+        root_->visit(window, engine::Affine::identity(), true);
+        window.endFrame();
+        Frame f;
+        f.width = window.drawnWidth();
+        f.height = window.drawnHeight();
+        EXPECT_TRUE(window.readPixels(f.rgba));
+        return f;
+    };
+    auto same = [&](const Frame& f) {
+        int differ = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) differ += !near(f.at(x, y), device.at(x, y), 1);
+        return differ;
+    };
+    EXPECT_EQ(same(drawn()), 0);
+    window.present(kSize, kSize, box);
+    if (window.target() == platform::GlRenderer::Target::Window)
+        GTEST_SKIP() << "the driver tells its buffer age";
+    EXPECT_EQ(window.surface().age, 0);  // nothing there yet: the next frame is drawn whole
+    EXPECT_EQ(same(drawn()), 0);
+    window.present(kSize, kSize, box);
+    EXPECT_EQ(window.surface().age, 1);
+}
+
 // The linked shader program is kept on disk: the next start takes it from there; a damaged file, or one
 // made by another driver, is passed over, the program compiled and the file written afresh.
 TEST_F(RenderTest, TheShaderProgramIsKeptBetweenStartsAndABadCacheIsRebuilt) {
