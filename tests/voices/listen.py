@@ -69,8 +69,12 @@ def listen(row, resources, scratch):
     stem = os.path.join(scratch, name[:-4])
     run(["lame", "--quiet", "--decode", mp3, stem + ".wav"])
     seconds, peak_db, _ = measure(stem + ".wav")
-    # a quarter second of quiet round the words, as in a quiet room: the recogniser settles its levels on it
-    run(["sox", stem + ".wav", "-r", "16000", "-c", "1", "-b", "16", stem + ".16k.wav", "pad", "0.25", "0.25"])
+    # a quarter second of quiet round the words, as in a quiet room: the recogniser settles its levels on it.
+    # No dither (-D): sox would otherwise add fresh random noise on every run when it rounds the resampled
+    # sound to 16 bits, and that noise alone can change a word the recogniser hears; without it the same MP3
+    # is always heard the same way.
+    run(["sox", "-D", stem + ".wav", "-r", "16000", "-c", "1", "-b", "16", stem + ".16k.wav", "pad", "0.25",
+         "0.25"])
     heard = " ".join(run(["pocketsphinx_continuous", "-infile", stem + ".16k.wav", "-logfn", "/dev/null"]).split())
     for f in (stem + ".wav", stem + ".16k.wav"):
         os.remove(f)
