@@ -539,8 +539,8 @@ struct Voice {
 };
 constexpr const char* kSlt = "cmu_us_slt_arctic_hts";
 const Voice kVoices[] = {
-    {"kindB", Voice::kHts, kSlt, -1, 0.44, 1.0},     // kind B: low and calm
-    {"kindG", Voice::kHts, kSlt, 7, 0.55, 1.05},     // kind G: high, young and quick
+    {"kindB", Voice::kHts, kSlt, -3, 0.44, 1.0},     // kind B: low and calm
+    {"kindG", Voice::kHts, kSlt, 7, 0.50, 1.05},     // kind G: high, young and quick
     {"guest", Voice::kHts, kSlt, 3, 0.49, 0.92},     // the customer at the dress-up: warm, unhurried
     {"praise", Voice::kHts, kSlt, 10, 0.50, 0.85},   // the praise words: bright and drawn out
     {"tailor", Voice::kFlite, "rms", 120, 0, 0.85},  // the tailor: a man, slow and clear
@@ -679,19 +679,33 @@ void synthesise(const Voice& v, const std::string& text, const fs::path& wav, Se
             env);
         return;
     }
-    const fs::path script = wav.string() + ".scm";
+    // festival reads the words and writes the full-context labels (one a line) and where its voice file
+    // is; the HTS engine then speaks them with the role's pitch shift, warping and pace. (festival's own
+    // built-in engine honours only the pace.)
+    const fs::path script = wav.string() + ".scm", labels = wav.string() + ".lab",
+                   model = wav.string() + ".model";
     {
         std::ofstream s(script);
         s << "(voice_" << v.speaker << ")\n"
-          << "(set! hts_engine_params (append " << v.speaker << "::hts_engine_params (list '(\"-fm\" "
-          << number(v.pitch) << ") '(\"-a\" " << number(v.warp) << ") '(\"-r\" " << number(v.pace) << "))))\n"
           << "(set! utt (Utterance Text " << schemeString(text) << "))\n"
           << "(utt.synth utt)\n"
-          << "(utt.save.wave utt " << schemeString(wav.string()) << " 'riff)\n";
+          << "(set! fd (fopen " << schemeString(labels.string()) << " \"w\"))\n"
+          << "(mapcar (lambda (l) (format fd \"%s\" l)) (hts_dump_feats_string_list utt hts_feats_list))\n"
+          << "(fclose fd)\n"
+          << "(set! fd (fopen " << schemeString(model.string()) << " \"w\"))\n"
+          << "(format fd \"%s\" (cadr (assoc \"-m\" " << v.speaker << "::hts_engine_params)))\n"
+          << "(fclose fd)\n";
         if (!s) throw Failure("cannot write " + script.string());
     }
     run({"festival", "--batch", script.string()}, env);
-    fs::remove(script);
+    std::string voiceFile;
+    std::getline(std::ifstream(model), voiceFile);
+    if (voiceFile.empty())
+        throw Failure("festival did not say where the voice " + std::string(v.speaker) + " is");
+    run({"hts_engine", "-m", voiceFile, "-fm", number(v.pitch), "-a", number(v.warp), "-r", number(v.pace),
+         "-ow", wav.string(), labels.string()},
+        env);
+    for (const fs::path& f : {script, labels, model}) fs::remove(f);
 }
 
 Buffer speak(const Entry& e, const fs::path& work, Sealed& env) {
