@@ -554,6 +554,24 @@ double DamageTracker::replay(const PixelRect& area, bool partial, bool skipCover
     return fill;
 }
 
+std::vector<PixelRect> DamageTracker::piecesOf(const PixelRect& area) const {
+    PixelRect inner;
+    for (const Cmd& c : cmds_) {
+        PixelRect r = c.opaque.intersect(area);
+        if (r != area && r.area() > inner.area()) inner = r;  // one covering it all hides without a cut
+    }
+    // a small cover saves less than drawing the strips again costs
+    if (inner.area() * 4 < area.area()) return {area};
+    // a pixel inside the cover's edge, as its filtering at a fractional place may show what lies under
+    inner = inner.intersect({inner.x0 + 1, inner.y0 + 1, inner.x1 - 1, inner.y1 - 1});
+    std::vector<PixelRect> pieces{inner};
+    for (PixelRect strip :
+         {PixelRect{area.x0, area.y0, area.x1, inner.y0}, PixelRect{area.x0, inner.y1, area.x1, area.y1},
+          PixelRect{area.x0, inner.y0, inner.x0, inner.y1}, PixelRect{inner.x1, inner.y0, area.x1, inner.y1}})
+        if (!strip.empty()) pieces.push_back(strip);
+    return pieces;
+}
+
 void DamageTracker::findHidden() {
     std::vector<std::size_t> covers;
     for (std::size_t j = 0; j < cmds_.size(); ++j)
@@ -587,7 +605,8 @@ void DamageTracker::finish() {
     whole = whole || age <= 0 || static_cast<std::size_t>(age) > history_.size() + 1;
     std::vector<PixelRect> areas = own;
     if (!whole && age > 1) {
-        for (int k = 1; k < age; ++k) areas.insert(areas.end(), history_[k - 1].begin(), history_[k - 1].end());
+        for (int k = 1; k < age; ++k)
+            areas.insert(areas.end(), history_[k - 1].begin(), history_[k - 1].end());
         areas = mergeAreas(std::move(areas), kMostAreas);
         double covered = 0;
         for (const auto& r : areas) covered += static_cast<double>(r.area());
@@ -597,16 +616,26 @@ void DamageTracker::finish() {
     if (history_.size() > kHistory) history_.pop_back();
 
     std::vector<char> drawn(cmds_.size(), 0);
-    if (whole) {
+    if (whole && fullRedraw_) {
         b.beginFrame();
-        m.filled = replay(screen_, false, !fullRedraw_, drawn);
+        m.filled = replay(screen_, false, false, drawn);
+        m.whole = true;
+        m.damage = {screen_};
+        m.damaged = m.screen;
+    } else if (whole) {
+        b.beginFrame();
+        std::vector<PixelRect> pieces = piecesOf(screen_);
+        if (pieces.size() == 1)
+            m.filled = replay(screen_, false, true, drawn);
+        else
+            for (const PixelRect& p : pieces) m.filled += replay(p, true, true, drawn);
         m.whole = true;
         m.damage = {screen_};
         m.damaged = m.screen;
     } else {
         b.beginPartialFrame();
         for (const PixelRect& r : areas) {
-            m.filled += replay(r, true, true, drawn);
+            for (const PixelRect& p : piecesOf(r)) m.filled += replay(p, true, true, drawn);
             m.damaged += static_cast<double>(r.area());
         }
         m.damage = std::move(areas);

@@ -101,6 +101,9 @@ class DamageTracker : public Renderer {
     // Passes the recorded draws that reach into `area` on to the backend (inside beginArea() when
     // `partial`), marking them in `drawn`; returns the pixels they fill.
     double replay(const PixelRect& area, bool partial, bool skipCovered, std::vector<char>& drawn);
+    // An area cut along the opaque part of the picture that covers most of it: inside that part what lies
+    // under the picture is left out, around it (at most four strips) the rest is drawn.
+    std::vector<PixelRect> piecesOf(const PixelRect& area) const;
     double fillOf(const Cmd& c, const PixelRect& area) const;
 
     Renderer* backend_ = nullptr;
