@@ -51,9 +51,11 @@ class DamageTest : public EngineTest {
         writePng((dir_ / "box.png").string(), 100, 50);
         writePng((dir_ / "wall.png").string(), 768, 1024);  // opaque all over
         writePng((dir_ / "dot.png").string(), 200, 200);    // clear but for 20 x 20 in its middle
+        writePng((dir_ / "sheet.png").string(), 400, 400);  // opaque all over
         std::ofstream(dir_ / Resources::kAreaTable) << "# test pictures\n"
                                                        "wall.png 0 0 768 1024 0 0 768 1024\n"
-                                                       "dot.png 90 90 20 20 0 0 0 0\n";
+                                                       "dot.png 90 90 20 20 0 0 0 0\n"
+                                                       "sheet.png 0 0 400 400 0 0 400 400\n";
         Resources::instance().setSearchPaths({dir_.string()});
         Director::instance().setRenderer(&r);
     }
@@ -97,7 +99,11 @@ TEST_F(DamageTest, AChangeDamagesTheOldAndNewBoxOfWhatChangedAndNothingElse) {
         PixelRect damage;
     } cases[] = {
         {"moved", [](Sprite* s, Sprite*) { s->setPositionX(240); }, {149, 274, 291, 326}},
-        {"tinted", [](Sprite* s, Sprite*) { s->setColor({255, 0, 0}); }, at},
+        {"tinted",
+         [](Sprite* s, Sprite*) {
+             s->setColor({255, 0, 0});
+         },
+         at},
         {"faded", [](Sprite* s, Sprite*) { s->setOpacity(100); }, at},
         {"hidden", [](Sprite* s, Sprite*) { s->setVisible(false); }, at},
         {"removed", [](Sprite* s, Sprite*) { s->removeFromParent(); }, at},
@@ -171,6 +177,21 @@ TEST_F(DamageTest, WhatAnOpaquePictureHidesIsNotDrawn) {
     Director::instance().setFullRedraw(false);
 }
 
+TEST_F(DamageTest, WhatAnOpaquePictureHidesOfAPictureReachingPastItIsNotDrawn) {
+    sprite("wall.png", 384, 512);
+    Sprite* sheet = sprite("sheet.png", 384, 400, 1);
+    frames(1);
+    sheet->setPositionX(404);  // the wall shows again only in the strip the sheet leaves and round its edge
+    frames(1);
+    ASSERT_FALSE(r.measure.whole);
+    const double sheetArea = 400.0 * 400.0;
+    EXPECT_GT(r.measure.filled, sheetArea);
+    EXPECT_LT(r.measure.filled, r.measure.damaged + 0.1 * sheetArea)
+        << "the wall is drawn under the sheet (" << r.measure.filled << " pixels for " << r.measure.damaged
+        << ")";
+    EXPECT_GT(r.areas.size(), 1u) << "the area is drawn in pieces round the sheet";
+}
+
 TEST_F(DamageTest, AFadeAndANewSceneDrawTheWholeScreen) {
     sprite("box.png", 200, 300);
     frames(2);
@@ -222,7 +243,9 @@ TEST(DamageAreas, NearbyAreasMergeAndFarOnesStayApart) {
         {{{0, 0, 10, 10}, {5, 5, 15, 15}}, 8, {{0, 0, 15, 15}}},
         {{{0, 0, 10, 10}, {100, 100, 110, 110}}, 8, {{0, 0, 10, 10}, {100, 100, 110, 110}}},
         {{{0, 0, 10, 10}, {10, 0, 20, 10}}, 8, {{0, 0, 20, 10}}},
-        {{{0, 0, 10, 10}, {100, 0, 110, 10}, {500, 500, 510, 510}}, 2, {{0, 0, 110, 10}, {500, 500, 510, 510}}},
+        {{{0, 0, 10, 10}, {100, 0, 110, 10}, {500, 500, 510, 510}},
+         2,
+         {{0, 0, 110, 10}, {500, 500, 510, 510}}},
         {{{0, 0, 0, 10}, {3, 3, 4, 4}}, 8, {{3, 3, 4, 4}}},
     };
     for (const auto& c : cases) EXPECT_EQ(mergeAreas(c.in, c.most), c.out);
@@ -233,8 +256,8 @@ TEST(PictureAreas, TheTableGivesEachPictureItsAreasAndSkipsBadLines) {
     std::filesystem::create_directories(dir);
     for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) writePng((dir / name).string(), 64, 32);
     std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10\n"
-                                                   "b.png 1 2 3\n"
-                                                   "c.png 0 0 64 32 0 0 65 32\n";
+                                                  "b.png 1 2 3\n"
+                                                  "c.png 0 0 64 32 0 0 65 32\n";
     gLog.clear();
     setLogSink(&capture);
     auto& res = Resources::instance();
