@@ -102,6 +102,19 @@ class RenderTest : public ::testing::Test {
         return f;
     }
 
+    // The scene drawn whole by a renderer that draws into the window, into the window's rectangle `box`.
+    Frame drawIntoWindow(platform::GlRenderer& window, const platform::Letterbox& box) {
+        window.setWindowArea(kSize, kSize, box);
+        window.beginFrame();
+        root_->visit(window, engine::Affine::identity(), true);
+        window.endFrame();
+        Frame f;
+        f.width = window.drawnWidth();
+        f.height = window.drawnHeight();
+        EXPECT_TRUE(window.readPixels(f.rgba));
+        return f;
+    }
+
     static void writePicture(const std::string& name, int w, int h,
                              const std::function<engine::Color4B(int x, int y)>& px) {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);

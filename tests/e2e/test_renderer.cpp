@@ -210,17 +210,7 @@ TEST_F(RenderTest, TheWindowTargetDrawsTheSameScreenIntoItsRectangle) {
     std::string err;
     ASSERT_TRUE(window.init(err)) << err;
     if (window.target() != platform::GlRenderer::Target::Window) GTEST_SKIP() << "the window has no stencil";
-    auto drawInto = [&](const platform::Letterbox& box) {
-        window.setWindowArea(kSize, kSize, box);
-        window.beginFrame();
-        root_->visit(window, engine::Affine::identity(), true);
-        window.endFrame();
-        Frame f;
-        f.width = window.drawnWidth();
-        f.height = window.drawnHeight();
-        EXPECT_TRUE(window.readPixels(f.rgba));
-        return f;
-    };
+    auto drawInto = [&](const platform::Letterbox& box) { return drawIntoWindow(window, box); };
     Frame whole = drawInto({0, 0, kSize, kSize});
     ASSERT_EQ(whole.rgba.size(), device.rgba.size());
     int differ = 0;
@@ -257,17 +247,7 @@ TEST_F(RenderTest, AWindowWithoutBufferAgeMovesToTheDeviceFramebufferAfterItsFir
     ASSERT_TRUE(window.init(err)) << err;
     if (window.target() != platform::GlRenderer::Target::Window) GTEST_SKIP() << "the window has no stencil";
     const platform::Letterbox box{0, 0, kSize, kSize};
-    auto drawn = [&] {
-        window.setWindowArea(kSize, kSize, box);
-        window.beginFrame();
-        root_->visit(window, engine::Affine::identity(), true);
-        window.endFrame();
-        Frame f;
-        f.width = window.drawnWidth();
-        f.height = window.drawnHeight();
-        EXPECT_TRUE(window.readPixels(f.rgba));
-        return f;
-    };
+    auto drawn = [&] { return drawIntoWindow(window, box); };
     auto same = [&](const Frame& f) {
         int differ = 0;
         for (int y = 0; y < kSize; ++y)
