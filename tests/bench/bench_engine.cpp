@@ -7,21 +7,11 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/bench/BenchScene.h"
 
 using namespace engine;
 
 namespace {
-
-Scene* freshScene() {
-    setLogQuiet(true);
-    auto& d = Director::instance();
-    d.reset();
-    d.setView(std::make_unique<View>("bench", Size(768, 1024)));
-    d.setRenderer(nullptr);
-    Scene* s = Scene::create();
-    d.runWithScene(s);
-    return s;
-}
 
 // One frame (timers, actions, drawing to a null renderer) for 1,000 sprites each pulsing forever.
 void BM_FrameThousandPulsingSprites(benchmark::State& state) {

@@ -16,21 +16,11 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/bench/BenchScene.h"
 
 using namespace engine;
 
 namespace {
-
-Scene* freshScene() {
-    setLogQuiet(true);
-    auto& d = Director::instance();
-    d.reset();
-    d.setView(std::make_unique<View>("bench", Size(768, 1024)));
-    d.setRenderer(nullptr);
-    Scene* s = Scene::create();
-    d.runWithScene(s);
-    return s;
-}
 
 void perNode(benchmark::State& state, std::int64_t nodes) {
     state.counters["per_node"] =

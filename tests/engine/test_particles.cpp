@@ -11,7 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/ParticleSystem.h"
-#include "tests/engine/LogCapture.h"
+#include "tests/engine/PictureFolderTest.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -35,26 +35,12 @@ const std::string kBurst = plist(
     "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</integer>"
     "<key>textureFileName</key><string>spark.png</string><key>autoRemoveOnFinish</key><true/>");
 
-class ParticleTest : public EngineTest {
+class ParticleTest : public PictureFolderTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        dir = fs::temp_directory_path() / ("particles-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        Resources::instance().setSearchPaths({dir.string()});
-        gLog.clear();
-        resetLogOnce();
-        setLogSink(&capture);
-    }
-    void TearDown() override {
-        setLogSink(nullptr);
-        EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
+    ParticleTest() : PictureFolderTest("particles-") {}
     void file(const std::string& name, const std::string& text) {
         std::ofstream((dir / name).string(), std::ios::binary) << text;
     }
-    fs::path dir;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "EngineFixture.h"
 #include "engine/resources/Resources.h"
-#include "tests/engine/LogCapture.h"
+#include "tests/engine/PictureFolderTest.h"
 #include "tests/engine/PngHeader.h"
 
 using namespace engine;
@@ -15,23 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PictureSizeTest : public EngineTest {
+class PictureSizeTest : public PictureFolderTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        dir = fs::temp_directory_path() / ("pictures-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        Resources::instance().setSearchPaths({dir.string()});
-        gLog.clear();
-        resetLogOnce();
-        setLogSink(&capture);
-    }
-    void TearDown() override {
-        setLogSink(nullptr);
-        EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
-    fs::path dir;
+    PictureSizeTest() : PictureFolderTest("pictures-") {}
 };
 
 TEST_F(PictureSizeTest, PicturesLargerThanTheGameDrawsAreRefusedByNameOnce) {
