@@ -13,6 +13,12 @@ namespace {
 
 static_assert(sizeof(QuadVertex) == 20, "vertices are compared as bytes: no padding");
 
+// A colour darkened by shade / 255 (its opacity kept).
+Color4B shaded(Color4B c, std::uint8_t shade) {
+    auto f = [shade](std::uint8_t v) { return static_cast<std::uint8_t>((v * shade + 127) / 255); };
+    return {f(c.r), f(c.g), f(c.b), c.a};
+}
+
 constexpr std::size_t kMostAreas = 8;  // damaged areas drawn one by one; more are merged
 constexpr std::size_t kHistory = 4;    // frames of damage kept for backends whose pixels are older
 constexpr double kWholeShare = 0.85;   // damage covering more of the screen draws the whole frame
@@ -313,6 +319,10 @@ void DamageTracker::drawQuads(const Texture* texture, const QuadVertex* v, std::
     c.first = static_cast<std::uint32_t>(vertices_.size());
     c.count = static_cast<std::uint32_t>(count);
     vertices_.insert(vertices_.end(), v, v + count * 4);
+    if (shade_ != 255)
+        for (auto it = vertices_.end() - static_cast<std::ptrdiff_t>(count * 4); it != vertices_.end(); ++it)
+            it->color = shaded(it->color, shade_);
+    v = &vertices_[c.first];
     c.box = quadsBox(texture, v, count, blend);
     if (count == 1) c.opaque = opaqueOf(texture, v, blend);
     std::uint64_t h = mix(hashPicture(texture, 1), (std::uint64_t{blend.src} << 32) | blend.dst);
@@ -323,6 +333,7 @@ void DamageTracker::drawText(const TextCommand& t) {
     Cmd c(Op::Text);
     c.first = static_cast<std::uint32_t>(texts_.size());
     texts_.push_back(t);
+    texts_.back().shade = static_cast<std::uint8_t>((t.shade * shade_ + 127) / 255);
     Rect b = backend_->textBounds(t);
     c.box = b.size.width <= 0 || b.size.height <= 0 ? PixelRect{}
                                                     : toPixels(b.minX(), b.minY(), b.maxX(), b.maxY());
@@ -330,7 +341,7 @@ void DamageTracker::drawText(const TextCommand& t) {
     h = hashString(t.fontPath, h);
     float f[4] = {t.fontSize, t.maxLineWidth, t.contentSize.width, t.contentSize.height};
     h = hashBytes(f, sizeof f, h);
-    std::uint8_t k[12] = {t.bold,
+    std::uint8_t k[13] = {t.bold,
                           static_cast<std::uint8_t>(t.align),
                           t.color.r,
                           t.color.g,
@@ -341,13 +352,15 @@ void DamageTracker::drawText(const TextCommand& t) {
                           t.outlineColor.b,
                           t.outlineColor.a,
                           static_cast<std::uint8_t>(t.outlineWidth),
-                          static_cast<std::uint8_t>(t.outlineWidth >> 8)};
+                          static_cast<std::uint8_t>(t.outlineWidth >> 8),
+                          texts_.back().shade};
     h = hashBytes(k, sizeof k, h);
     float m[6] = {t.world.a, t.world.b, t.world.c, t.world.d, t.world.tx, t.world.ty};
     addDraw(c, hashBytes(m, sizeof m, h));
 }
 
 void DamageTracker::drawSolid(const Vec2 corners[4], Color4B color) {
+    color = shaded(color, shade_);
     Cmd c(Op::Solid);
     c.color = color;
     c.first = static_cast<std::uint32_t>(vertices_.size());

@@ -28,6 +28,9 @@ class DamageTracker : public Renderer {
     bool fullRedraw() const { return fullRedraw_; }
     // The next frame is drawn whole (a new backend, or its pixels were lost).
     void forget();
+    // Darkens every colour drawn from now on (255: as it is, 0: black), premultiplied colour and all, so a
+    // scene drawn shaded looks the same as drawn and covered with black at 255 - `shade` opacity.
+    void setShade(std::uint8_t shade) { shade_ = shade; }
 
     // Starts recording a frame for `backend`, whose canvas is `canvas` units.
     void begin(Renderer& backend, Size canvas);
@@ -109,6 +112,7 @@ class DamageTracker : public Renderer {
     Renderer* backend_ = nullptr;
     std::uint64_t lastBackend_ = 0;
     bool fullRedraw_ = false;
+    std::uint8_t shade_ = 255;
     Size canvas_;
     DrawSurface surface_, lastSurface_;
     float sx_ = 1, sy_ = 1;

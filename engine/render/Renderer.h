@@ -47,6 +47,9 @@ struct TextCommand {
     int outlineWidth = 0;
     Size contentSize;  // the label's box in its own coordinates
     Affine world;      // maps the label's box to canvas coordinates
+    // Darkens what is drawn (255: as it is, 0: black) without changing the text's own colours: a fade
+    // darkens the same rasterised text frame after frame.
+    std::uint8_t shade = 255;
 };
 
 // Whole pixels of the drawn screen, [x0, x1) x [y0, y1), origin bottom-left (the canvas's own direction).

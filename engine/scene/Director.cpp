@@ -177,11 +177,12 @@ void Director::drawScene(Renderer& r) {
     }
     Size win = getWinSize();
     damage_.begin(r, win);
-    Vec2 corners[4] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
     if (fading) {
-        shown->visit(damage_, Affine::identity(), true);
+        // The scene darkened, as if under black of opacity `a`: drawn shaded, it fills no screen more.
         float a = p < 0.5f ? p * 2 : (1 - p) * 2;
-        damage_.drawSolid(corners, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255)});
+        damage_.setShade(static_cast<std::uint8_t>(255 - static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255)));
+        shown->visit(damage_, Affine::identity(), true);
+        damage_.setShade(255);
     } else if (running_) {
         running_->visit(damage_, Affine::identity(), true);
     }

@@ -838,11 +838,11 @@ void GlRenderer::drawText(const engine::TextCommand& t) {
     if (!e || !e->tex) return;
     engine::Vec2 p[4];
     textPlace(t, *e, p);
-    std::uint8_t a = t.color.a;
-    GlVertex q[4] = {{p[0].x, p[0].y, 0, 1, 255, 255, 255, a},
-                     {p[1].x, p[1].y, 1, 1, 255, 255, 255, a},
-                     {p[2].x, p[2].y, 0, 0, 255, 255, 255, a},
-                     {p[3].x, p[3].y, 1, 0, 255, 255, 255, a}};
+    std::uint8_t a = t.color.a, k = t.shade;
+    GlVertex q[4] = {{p[0].x, p[0].y, 0, 1, k, k, k, a},
+                     {p[1].x, p[1].y, 1, 1, k, k, k, a},
+                     {p[2].x, p[2].y, 0, 0, k, k, k, a},
+                     {p[3].x, p[3].y, 1, 0, k, k, k, a}};
     setState(e->tex, engine::BlendFunc::premultiplied());
     push(q, 1);
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/render/Damage.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
@@ -68,6 +69,45 @@ TEST_F(RenderTest, TintMultipliesAndOpacityBlendsOverWhatIsBelow) {
     EXPECT_PIXEL(f, 24, 24, (Color4B{0, 64, 191, 255}));
     EXPECT_PIXEL(f, 72, 24, kBlue);
     expectGolden("tint_opacity", f);
+}
+
+// A fade darkens the scene instead of laying black over it: the pixels are the same, translucent,
+// additive and text draws included (additive light that saturates is the exception: its sum is clipped
+// before it is darkened, so it stays bright a little longer).
+TEST_F(RenderTest, AShadedSceneLooksTheSameAsTheSceneUnderBlack) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    Sprite* half = add(at(Sprite::create("white.png"), 30, 66));
+    half->setColor({255, 128, 0});
+    half->setOpacity(140);
+    Sprite* glow = add(at(Sprite::create("disc.png"), 66, 30));
+    glow->setColor({0, 90, 120});
+    glow->setBlendFunc(engine::BlendFunc::additive());
+    auto* label = engine::Label::createWithSystemFont("Hi!", "", 30);
+    label->enableOutline({200, 0, 0, 255}, 2);
+    label->setPosition(48, 48);
+    add(label);
+    engine::DamageTracker tracker;
+    tracker.setFullRedraw(true);
+    auto frame = [&](std::uint8_t shade, std::uint8_t black) {
+        tracker.begin(*renderer_, {kSize, kSize});
+        tracker.setShade(shade);
+        root_->visit(tracker, engine::Affine::identity(), true);
+        tracker.setShade(255);
+        const engine::Vec2 corners[4] = {{0, 0}, {kSize, 0}, {0, kSize}, {kSize, kSize}};
+        if (black) tracker.drawSolid(corners, {0, 0, 0, black});
+        tracker.finish();
+        Frame f;
+        f.width = f.height = kSize;
+        EXPECT_TRUE(renderer_->readPixels(f.rgba));
+        return f;
+    };
+    for (std::uint8_t black : {0, 60, 128, 200, 255}) {
+        Frame under = frame(255, black), shaded = frame(static_cast<std::uint8_t>(255 - black), 0);
+        int worst = 0;
+        for (std::size_t i = 0; i < under.rgba.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(int(under.rgba[i]) - int(shaded.rgba[i])));
+        EXPECT_LE(worst, 3) << "black at " << int(black);
+    }
 }
 
 TEST_F(RenderTest, RotationTurnsClockwiseAboutTheAnchor) {

@@ -192,14 +192,23 @@ TEST_F(DamageTest, WhatAnOpaquePictureHidesOfAPictureReachingPastItIsNotDrawn) {
     EXPECT_GT(r.areas.size(), 1u) << "the area is drawn in pieces round the sheet";
 }
 
-TEST_F(DamageTest, AFadeAndANewSceneDrawTheWholeScreen) {
+// A fade darkens what the scenes draw, frame by frame: only their pictures are drawn again (the empty
+// screen stays black), and the outgoing scene's place is cleared when the empty incoming one shows.
+TEST_F(DamageTest, AFadeDrawsAgainOnlyWhatTheScenesShow) {
     sprite("box.png", 200, 300);
     frames(2);
     Director::instance().replaceScene(Scene::create(), 0.5f);
+    std::string box;
     for (int i = 0; i < 30; ++i) {
         frames(1);
-        EXPECT_TRUE(r.measure.whole) << "frame " << i << " of the fade";
+        EXPECT_FALSE(r.measure.whole) << "frame " << i << " of the fade";
+        EXPECT_EQ(r.solids, 0u) << "frame " << i;
+        if (i == 0) box = str(hull(r.areas));
+        if (i < 14) {
+            EXPECT_EQ(str(hull(r.areas)), box) << "frame " << i << " darkens the box";
+        }
     }
+    EXPECT_NE(box, str({}));
     frames(1);
     EXPECT_FALSE(r.measure.whole);
     EXPECT_TRUE(r.areas.empty());
