@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "assets/art/Manifest.h"
+#include "assets/art/PngFile.h"
 #include "assets/art/Registry.h"
 #include "game/app/Palette.h"
 
@@ -108,9 +109,9 @@ void drawOne(const Picture& pic, const Drawer& draw, const fs::path& dir, Pictur
     if (failure.empty()) areas = pictureAreas(surface);
     if (failure.empty()) {
         fs::path tmp = dir / ("." + pic.name + ".tmp");
-        cairo_status_t st = cairo_surface_write_to_png(surface, tmp.c_str());
-        if (st != CAIRO_STATUS_SUCCESS) {
-            failure = std::string("cannot write ") + tmp.string() + ": " + cairo_status_to_string(st);
+        std::string written = writePicturePng(surface, tmp.string());
+        if (!written.empty()) {
+            failure = written;
             std::error_code ec;
             fs::remove(tmp, ec);
         } else {

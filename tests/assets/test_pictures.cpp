@@ -2,9 +2,15 @@
 // frame of what they lie on, hit pictures invisible, tinted pictures light, reels in the thread palette,
 // and the cutting and sewing art true to their tables.
 #include <cairo.h>
+#include <png.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +18,7 @@
 
 #include "assets/art/CutGeometry.h"
 #include "assets/art/Manifest.h"
+#include "assets/art/PngFile.h"
 #include "assets/art/StitchPath.h"
 #include "game/app/Palette.h"
 #include "game/scenes/sewing/StitchTable.h"
@@ -341,3 +348,56 @@ TEST(SewingArt, StitchDotsLieOnTheNeedlePathAndTheStencilsCarryIt) {
 }
 
 }  // namespace
+
+// The generator's PNG writer gives back the pixels cairo's own writer does (translucent ones included), and
+// stores an opaque picture without its alpha channel.
+TEST(PictureFiles, WrittenPicturesReadBackAsCairoWouldWriteThem) {
+    auto dir = std::filesystem::temp_directory_path() / ("stitchloft-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto readBack = [](const std::filesystem::path& file) {  // straight RGBA, as stored
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        std::vector<std::uint8_t> px;
+        EXPECT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
+        image.format = PNG_FORMAT_RGBA;
+        px.resize(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) << file;
+        return px;
+    };
+    auto colourType = [](const std::filesystem::path& file) {
+        unsigned char head[26] = {};
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        if (f) {
+            EXPECT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+            std::fclose(f);
+        }
+        return int(head[25]);
+    };
+    // premultiplied ARGB: opaque, half and faint translucent, clear
+    const std::vector<std::uint32_t> translucent = {0xff10a0f0, 0x80402010, 0x03010203, 0x00000000,
+                                                    0xc0c0c0c0, 0x7f7f007f};
+    const std::vector<std::uint32_t> opaque = {0xff000000, 0xffffffff, 0xff123456, 0xff654321};
+    for (bool isOpaque : {false, true}) {
+        const std::vector<std::uint32_t>& pixels = isOpaque ? opaque : translucent;
+        const int w = 2, h = static_cast<int>(pixels.size()) / 2;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_surface_flush(s);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
+                        &pixels[static_cast<std::size_t>(y) * w], w * 4);
+        cairo_surface_mark_dirty(s);
+        ASSERT_EQ(art::writePicturePng(s, (dir / "ours.png").string()), "");
+        ASSERT_EQ(cairo_surface_write_to_png(s, (dir / "cairo.png").c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(s);
+        EXPECT_EQ(readBack(dir / "ours.png"), readBack(dir / "cairo.png"));
+        EXPECT_EQ(colourType(dir / "ours.png"), colourType(dir / "cairo.png"));
+        EXPECT_EQ(colourType(dir / "ours.png"), isOpaque ? 2 : 6);  // RGB, RGBA
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
+    EXPECT_NE(art::writePicturePng(mask, (dir / "a8.png").string()), "");
+    cairo_surface_destroy(mask);
+    cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    EXPECT_NE(art::writePicturePng(one, (dir / "no" / "such" / "folder.png").string()), "");
+    cairo_surface_destroy(one);
+    std::filesystem::remove_all(dir);
+}
