@@ -38,28 +38,48 @@ varying vec4 v_color;
 void main() {
     gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
     v_uv = a_uv;
-    v_color = a_color;
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
 }
 )";
 
-// Textures hold premultiplied alpha; the vertex colour is a straight tint and opacity.
-const char* kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_tex;
-uniform float u_threshold;
-varying vec2 v_uv;
-varying vec4 v_color;
+// Textures hold premultiplied alpha; the vertex colour is a straight tint and opacity, premultiplied by
+// the vertex shader. Everything is drawn with the plain program: a texture times a colour is the cheapest
+// fragment a software rasteriser runs (no discard), about a third cheaper a pixel than one that may
+// discard. Only stencil masks with an alpha threshold use the mask program.
+#define STITCHLOFT_FRAGMENT_HEAD \
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n" \
+    "precision highp float;\n" \
+    "#else\n" \
+    "precision mediump float;\n" \
+    "#endif\n" \
+    "uniform sampler2D u_tex;\n" \
+    "varying vec2 v_uv;\n" \
+    "varying vec4 v_color;\n"
+
+const char* kFragmentShader = STITCHLOFT_FRAGMENT_HEAD R"(
 void main() {
-    vec4 t = texture2D(u_tex, v_uv);
-    vec4 c = vec4(t.rgb * v_color.rgb, t.a) * v_color.a;
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+const char* kMaskFragmentShader = STITCHLOFT_FRAGMENT_HEAD R"(
+uniform float u_threshold;
+void main() {
+    vec4 c = texture2D(u_tex, v_uv) * v_color;
     if (c.a <= u_threshold) discard;
     gl_FragColor = c;
 }
 )";
+
+#undef STITCHLOFT_FRAGMENT_HEAD
+
+// The mask program's cache file beside the plain one's: "gl-program.bin" -> "gl-program-mask.bin".
+std::string maskCacheFile(const std::string& path) {
+    if (path.empty()) return path;
+    std::size_t dot = path.rfind('.'), slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-mask";
+    return path.substr(0, dot) + "-mask" + path.substr(dot);
+}
 
 unsigned compile(GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -280,7 +300,8 @@ GlRenderer::~GlRenderer() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
-    if (program_) glDeleteProgram(program_);
+    if (draw_.id) glDeleteProgram(draw_.id);
+    if (mask_.id) glDeleteProgram(mask_.id);
 }
 
 unsigned GlRenderer::makeTexture(int w, int h, const void* pixels) {
@@ -303,6 +324,75 @@ void GlRenderer::freeTexture(unsigned& id, std::size_t bytes) {
     textureBytes_ -= std::min(textureBytes_, bytes);
 }
 
+bool GlRenderer::buildProgram(ShaderProgram& p, const char* fragment, const std::string& cacheFile,
+                              bool* fromCache, std::string& error) {
+    std::string cacheKey;
+    if (!cacheFile.empty()) {
+        cacheKey = programCacheKey(kVertexShader, fragment);
+        p.id = loadCachedProgram(cacheFile, cacheKey);
+        if (fromCache) *fromCache = p.id != 0;
+    }
+    if (!p.id) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+        if (!vs) return false;
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+        if (!fs) {
+            glDeleteShader(vs);
+            return false;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glBindAttribLocation(p.id, 0, "a_pos");
+        glBindAttribLocation(p.id, 1, "a_uv");
+        glBindAttribLocation(p.id, 2, "a_color");
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(p.id);
+            p.id = 0;
+            error = "shader program does not link";
+            return false;
+        }
+        if (!cacheFile.empty()) saveCachedProgram(cacheFile, cacheKey, p.id);
+    }
+    p.scale = glGetUniformLocation(p.id, "u_scale");
+    p.offset = glGetUniformLocation(p.id, "u_offset");
+    p.threshold = glGetUniformLocation(p.id, "u_threshold");
+    p.tex = glGetUniformLocation(p.id, "u_tex");
+    return true;
+}
+
+void GlRenderer::useProgram(bool mask) {
+    if (mask && !mask_.id && !maskFailed_) {
+        std::string error;
+        if (!buildProgram(mask_, kMaskFragmentShader, maskCacheFile(programCache_), nullptr, error)) {
+            maskFailed_ = true;
+            engine::logOnce("mask-program", "display: the clipping shader does not build (" + error +
+                                                "); masks are drawn without their alpha threshold");
+        }
+    }
+    const ShaderProgram* p = mask && mask_.id ? &mask_ : &draw_;
+    if (p != current_) {
+        current_ = p;
+        glUseProgram(p->id);
+        glUniform1i(p->tex, 0);
+        glUniform2f(p->scale, transform_[0], transform_[1]);
+        glUniform2f(p->offset, transform_[2], transform_[3]);
+    }
+    if (p == &mask_) glUniform1f(p->threshold, threshold_);
+}
+
+void GlRenderer::setTransform(float sx, float sy, float ox, float oy) {
+    transform_[0] = sx, transform_[1] = sy, transform_[2] = ox, transform_[3] = oy;
+    if (!current_) return;
+    glUniform2f(current_->scale, sx, sy);
+    glUniform2f(current_->offset, ox, oy);
+}
+
 bool GlRenderer::init(std::string& error) {
     GLint maxTex = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
@@ -314,38 +404,7 @@ bool GlRenderer::init(std::string& error) {
     // little; pictures over half a page have textures of their own.
     pageSize_ = std::min(1024, static_cast<int>(maxTex));
     maxTexture_ = static_cast<int>(maxTex);
-    std::string cacheKey;
-    if (!programCache_.empty()) {
-        cacheKey = programCacheKey(kVertexShader, kFragmentShader);
-        program_ = loadCachedProgram(programCache_, cacheKey);
-        programFromCache_ = program_ != 0;
-    }
-    if (!program_) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-        if (!vs) return false;
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-        if (!fs) return false;
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, 0, "a_pos");
-        glBindAttribLocation(program_, 1, "a_uv");
-        glBindAttribLocation(program_, 2, "a_color");
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            error = "shader program does not link";
-            return false;
-        }
-        if (!programCache_.empty()) saveCachedProgram(programCache_, cacheKey, program_);
-    }
-    locScale_ = glGetUniformLocation(program_, "u_scale");
-    locOffset_ = glGetUniformLocation(program_, "u_offset");
-    locThreshold_ = glGetUniformLocation(program_, "u_threshold");
-    locTex_ = glGetUniformLocation(program_, "u_tex");
+    if (!buildProgram(draw_, kFragmentShader, programCache_, &programFromCache_, error)) return false;
 
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -474,10 +533,9 @@ void GlRenderer::setUpFrame() {
     hasBase_ = false;
     glViewport(area_.x, area_.y, area_.width, area_.height);
     glEnable(GL_BLEND);
-    glUseProgram(program_);
-    glUniform2f(locScale_, 2.0f / canvas_.width, 2.0f / canvas_.height);
-    glUniform2f(locOffset_, -1, -1);
-    glUniform1i(locTex_, 0);
+    current_ = nullptr;
+    setTransform(2.0f / canvas_.width, 2.0f / canvas_.height, -1, -1);
+    useProgram(false);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
@@ -675,7 +733,7 @@ void GlRenderer::flush() {
     if (batch_.empty()) return;
     glBindTexture(GL_TEXTURE_2D, batchTex_);
     glBlendFunc(batchBlend_.src, batchBlend_.dst);
-    glUniform1f(locThreshold_, threshold_);
+    useProgram(threshold_ >= 0);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GlVertex)), batch_.data(),
                  GL_STREAM_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(0));
@@ -1066,9 +1124,7 @@ void GlRenderer::present(int dw, int dh, const Letterbox& box) {
     int h = static_cast<int>(std::lround(box.height));
     int y = dh - static_cast<int>(std::lround(box.y)) - h;
     glViewport(x, y, w, h);
-    glUseProgram(program_);
-    glUniform2f(locScale_, 1, 1);
-    glUniform2f(locOffset_, 0, 0);
+    setTransform(1, 1, 0, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glEnableVertexAttribArray(0);

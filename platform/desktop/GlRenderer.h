@@ -189,10 +189,24 @@ class GlRenderer : public engine::Renderer {
         int x, y, width, height;  // GL pixels, origin bottom-left
     } area_{};                    // where the canvas is drawn in the target
     TextRaster text_;
-    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    struct ShaderProgram {
+        unsigned id = 0;
+        int scale = -1, offset = -1, tex = -1, threshold = -1;  // uniform locations
+    };
+    // Links (or takes from `cacheFile`) the program of the common vertex shader and `fragment`.
+    bool buildProgram(ShaderProgram& p, const char* fragment, const std::string& cacheFile, bool* fromCache,
+                      std::string& error);
+    // The plain program, or the mask one (made when first needed) with the threshold in force.
+    void useProgram(bool mask);
+    // Canvas to clip coordinates: scale, then offset (kept for whichever program is used next).
+    void setTransform(float sx, float sy, float ox, float oy);
+    ShaderProgram draw_, mask_;
+    const ShaderProgram* current_ = nullptr;
+    bool maskFailed_ = false;
+    float transform_[4] = {1, 1, 0, 0};
+    unsigned vbo_ = 0, ibo_ = 0, white_ = 0;
     std::string programCache_;
     bool programFromCache_ = false;
-    int locScale_ = -1, locOffset_ = -1, locThreshold_ = -1, locTex_ = -1;
     unsigned fbo_ = 0, fboColor_ = 0, fboDepthStencil_ = 0, fboStencil_ = 0;
     int pageSize_ = 2048;
     int maxTexture_ = 0;  // the driver's largest texture side
