@@ -146,6 +146,22 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
     return areas;
 }
 
+namespace {
+
+// `r` less `hole`: at most four strips around it.
+void cutAway(std::vector<PixelRect>& out, const PixelRect& r, const PixelRect& hole) {
+    PixelRect h = hole.intersect(r);
+    if (h.empty()) {
+        out.push_back(r);
+        return;
+    }
+    for (PixelRect strip : {PixelRect{r.x0, r.y0, r.x1, h.y0}, PixelRect{r.x0, h.y1, r.x1, r.y1},
+                            PixelRect{r.x0, h.y0, h.x0, h.y1}, PixelRect{h.x1, h.y0, r.x1, h.y1}})
+        if (!strip.empty()) out.push_back(strip);
+}
+
+}  // namespace
+
 void DamageTracker::forget() {
     havePrevious_ = false;
     previous_.clear();
@@ -212,13 +228,16 @@ void DamageTracker::addDraw(Cmd c, std::uint64_t contentHash) {
         if (!levels_.empty()) c.opaque = {};
     }
     c.opaque = c.opaque.intersect(c.clip);
+    if (c.opaque.empty() || !levels_.empty()) c.slide = 0;
+    if (c.slide) c.slide = hashRect(c.clip, c.slide), c.columns = c.columns.intersect(c.box);
     c.hash = h;
-    if (!c.mask) items_.push_back({h, c.box, false});
+    if (!c.mask) items_.push_back({h, c.box, false, c.slide, c.columns});
     cmds_.push_back(c);
 }
 
-PixelRect DamageTracker::opaqueOf(const Texture* t, const QuadVertex* v, BlendFunc blend) const {
-    if (!t || t->opaqueWidth <= 0 || t->opaqueHeight <= 0 || t->width <= 0 || t->height <= 0) return {};
+PixelRect DamageTracker::shownOf(const Texture* t, const QuadVertex* v, BlendFunc blend, int x, int y, int w,
+                                 int h) const {
+    if (!t || w <= 0 || h <= 0 || t->width <= 0 || t->height <= 0) return {};
     if (blend.src != 1 || (blend.dst != 0x303 && blend.dst != 0)) return {};
     for (int i = 0; i < 4; ++i)
         if (v[i].color.a != 255) return {};
@@ -229,10 +248,8 @@ PixelRect DamageTracker::opaqueOf(const Texture* t, const QuadVertex* v, BlendFu
         return {};
     float ua = v[0].uv.x, ub = v[1].uv.x, vb = v[0].uv.y, vt = v[2].uv.y;
     if (ua == ub || vb == vt) return {};
-    float ou0 = static_cast<float>(t->opaqueX) / t->width,
-          ou1 = static_cast<float>(t->opaqueX + t->opaqueWidth) / t->width;
-    float ov0 = static_cast<float>(t->opaqueY) / t->height,
-          ov1 = static_cast<float>(t->opaqueY + t->opaqueHeight) / t->height;
+    float ou0 = static_cast<float>(x) / t->width, ou1 = static_cast<float>(x + w) / t->width;
+    float ov0 = static_cast<float>(y) / t->height, ov1 = static_cast<float>(y + h) / t->height;
     ou0 = std::max(ou0, std::min(ua, ub)), ou1 = std::min(ou1, std::max(ua, ub));
     ov0 = std::max(ov0, std::min(vb, vt)), ov1 = std::min(ov1, std::max(vb, vt));
     if (ou0 >= ou1 || ov0 >= ov1) return {};
@@ -314,8 +331,23 @@ void DamageTracker::drawQuads(const Texture* texture, const QuadVertex* v, std::
     c.count = static_cast<std::uint32_t>(count);
     vertices_.insert(vertices_.end(), v, v + count * 4);
     c.box = quadsBox(texture, v, count, blend);
-    if (count == 1) c.opaque = opaqueOf(texture, v, blend);
     std::uint64_t h = mix(hashPicture(texture, 1), (std::uint64_t{blend.src} << 32) | blend.dst);
+    if (count == 1) {
+        c.opaque = shownOf(texture, v, blend, texture ? texture->opaqueX : 0, texture ? texture->opaqueY : 0,
+                           texture ? texture->opaqueWidth : 0, texture ? texture->opaqueHeight : 0);
+        if (!c.opaque.empty() && texture->columnsWidth > 0) {
+            c.columns = shownOf(texture, v, blend, texture->columnsX, texture->columnsY, texture->columnsWidth,
+                                texture->columnsHeight);
+            // everything but the corners' heights
+            c.slide = 5;
+            for (int i = 0; i < 4; ++i) {
+                float k[5] = {v[i].pos.x, v[i].uv.x, v[i].uv.y, 0, 0};
+                std::memcpy(&k[3], &v[i].color, sizeof v[i].color);
+                c.slide = hashBytes(k, sizeof k, c.slide);
+            }
+            c.slide = mix(c.slide, h) | 1;
+        }
+    }
     addDraw(c, hashBytes(v, count * 4 * sizeof(QuadVertex), h));
 }
 
@@ -456,15 +488,30 @@ std::vector<PixelRect> DamageTracker::changedAreas(bool& whole) {
     anchors.emplace_back(n - s, m - s);
     // between anchors, equal draws at either end of the gap still match
     std::size_t a = p, b = p;
-    double area = 0;
     for (auto [an, bn] : anchors) {
         std::size_t a1 = an, b1 = bn;
         while (a < a1 && b < b1 && same(now[a], was[b])) ++a, ++b;
         while (a < a1 && b < b1 && same(now[a1 - 1], was[b1 - 1])) --a1, --b1;
+        // a picture that slid up or down leaves alone where its one-coloured columns lay both times
+        std::vector<PixelRect> still(a1 - a);
+        std::vector<char> slid(b1 - b, 0);
+        for (std::size_t i = a; i < a1; ++i) {
+            if (!now[i].slide || now[i].hidden) continue;
+            std::size_t found = SIZE_MAX, seen = 0;
+            for (std::size_t j = b; j < b1; ++j)
+                if (was[j].slide == now[i].slide) ++seen, found = j;
+            for (std::size_t k = a; k < a1 && seen == 1; ++k)
+                if (k != i && now[k].slide == now[i].slide) seen = 2;
+            if (seen != 1 || was[found].hidden) continue;
+            still[i - a] = now[i].columns.intersect(was[found].columns);
+            if (still[i - a].empty()) continue;
+            cutAway(out, was[found].box, still[i - a]);
+            slid[found - b] = 1;
+        }
         for (std::size_t i = a; i < a1; ++i)
-            if (!now[i].hidden) out.push_back(now[i].box), area += now[i].box.area();
+            if (!now[i].hidden) cutAway(out, now[i].box, still[i - a]);
         for (std::size_t j = b; j < b1; ++j)
-            if (!was[j].hidden) out.push_back(was[j].box), area += was[j].box.area();
+            if (!was[j].hidden && !slid[j - b]) out.push_back(was[j].box);
         a = an + 1, b = bn + 1;
     }
     whole = false;

@@ -12,6 +12,12 @@
 //
 // Whole frames and partial ones alike skip a draw that a later opaque picture covers completely (pictures
 // carry an opaque rectangle from the resource generator), and the clear under an area a picture covers.
+//
+// An opaque picture that only slid straight up or down (same picture, colour, sides and picture
+// coordinates; only its height on the screen differs) shows the same pixels wherever its rectangle of
+// one-coloured columns (also from the resource generator) lay in both frames: there its old and new boxes
+// are not damaged. Whatever else changed there damages it by its own box, and what the picture hides
+// does not show either way.
 // With full redraw on, every frame is drawn whole with nothing skipped, as a reference.
 #pragma once
 #include <cstdint>
@@ -67,6 +73,10 @@ class DamageTracker : public Renderer {
         PixelRect box;     // the pixels it can change (inside its clip and the screen)
         PixelRect clip;    // the clip in force
         PixelRect opaque;  // pixels it surely covers with opaque colour (empty for most)
+        // An opaque picture whose columns are of one colour in `columns`: `slide` names everything about
+        // it but how high it stands (0 for any other draw).
+        std::uint64_t slide = 0;
+        PixelRect columns;
         const Texture* texture = nullptr;
         BlendFunc blend;
         std::uint32_t first = 0, count = 0;  // vertices (from first, count quads or 1 solid) or the text
@@ -79,6 +89,8 @@ class DamageTracker : public Renderer {
         std::uint64_t hash;
         PixelRect box;
         bool hidden = false;  // under an opaque picture drawn later in its frame: it shows nowhere
+        std::uint64_t slide = 0;
+        PixelRect columns;
     };
     struct Level {  // an open stencil
         std::uint64_t hash;
@@ -92,7 +104,10 @@ class DamageTracker : public Renderer {
     PixelRect boxOf(const Vec2* points, std::size_t n) const;
     std::uint64_t context() const;
     void addDraw(Cmd c, std::uint64_t contentHash);
-    PixelRect opaqueOf(const Texture* texture, const QuadVertex* v, BlendFunc blend) const;
+    // The pixels an upright, opaque-drawn quad shows of the picture's rectangle (x, y, w, h) (its pixels
+    // from the top-left corner), those whose centres lie inside; empty when the quad is not such.
+    PixelRect shownOf(const Texture* texture, const QuadVertex* v, BlendFunc blend, int x, int y, int w,
+                      int h) const;
     // The box of the pixels quads can change: only where their picture is not clear, when clear
     // pixels change nothing.
     PixelRect quadsBox(const Texture* texture, const QuadVertex* v, std::size_t count, BlendFunc blend) const;

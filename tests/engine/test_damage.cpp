@@ -2,6 +2,7 @@
 // draws there, what an opaque picture hides, and the table of picture areas the damage is cut to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,10 +53,12 @@ class DamageTest : public EngineTest {
         writePng((dir_ / "wall.png").string(), 768, 1024);  // opaque all over
         writePng((dir_ / "dot.png").string(), 200, 200);    // clear but for 20 x 20 in its middle
         writePng((dir_ / "sheet.png").string(), 400, 400);  // opaque all over
+        writePng((dir_ / "cloth.png").string(), 200, 200);  // opaque, of upright stripes but at its edges
         std::ofstream(dir_ / Resources::kAreaTable) << "# test pictures\n"
                                                        "wall.png 0 0 768 1024 0 0 768 1024\n"
                                                        "dot.png 90 90 20 20 0 0 0 0\n"
-                                                       "sheet.png 0 0 400 400 0 0 400 400\n";
+                                                       "sheet.png 0 0 400 400 0 0 400 400\n"
+                                                       "cloth.png 0 0 200 200 0 0 200 200 10 10 180 180\n";
         Resources::instance().setSearchPaths({dir_.string()});
         Director::instance().setRenderer(&r);
     }
@@ -152,6 +155,51 @@ TEST_F(DamageTest, ADrawIsCutToWhereItsPictureShowsAndToItsClip) {
     mask->setPositionX(240);  // the mask moves: the content where it was and where it is
     frames(1);
     EXPECT_EQ(str(hull(r.areas)), str({149, 274, 291, 326}));
+}
+
+// A cloth of 200 x 200 at (300, 400) covers x 200..400, y 300..500; its stripes x 210..390, y 310..490.
+TEST_F(DamageTest, AStripedPictureSlidingUpOrDownIsDrawnAgainOnlyAtItsEdges) {
+    const struct {
+        const char* what;
+        std::function<void(Sprite*)> change;
+        bool middle;  // its middle is drawn again
+    } cases[] = {
+        {"slid up", [](Sprite* s) { s->setPositionY(403.5f); }, false},
+        {"slid down past its stripes' height", [](Sprite* s) { s->setPositionY(100); }, true},
+        {"moved sideways", [](Sprite* s) { s->setPositionX(302); }, true},
+        {"slid and tinted",
+         [](Sprite* s) {
+             s->setPositionY(403.5f);
+             s->setColor({255, 0, 0});
+         },
+         true},
+        {"slid and turned",
+         [](Sprite* s) {
+             s->setPositionY(403.5f);
+             s->setRotation(1);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Sprite* cloth = sprite("cloth.png", 300, 400);
+        Sprite* dot = sprite("dot.png", 300, 400, 1);  // on the cloth's middle, still
+        frames(2);
+        c.change(cloth);
+        frames(1);
+        bool middle = std::any_of(r.areas.begin(), r.areas.end(),
+                                  [](const PixelRect& a) { return a.contains({290, 390, 310, 410}); });
+        EXPECT_EQ(middle, c.middle);
+        if (!c.middle) {
+            EXPECT_LT(r.measure.damaged, 200 * 200 / 3);
+        }
+        frames(1);
+        EXPECT_TRUE(r.areas.empty());
+        dot->setOpacity(100);  // what lies on it still damages its own box
+        frames(1);
+        EXPECT_EQ(str(hull(r.areas)), str({289, 389, 311, 411}));
+    }
 }
 
 TEST_F(DamageTest, WhatAnOpaquePictureHidesIsNotDrawn) {
@@ -255,26 +303,29 @@ TEST(PictureAreas, TheTableGivesEachPictureItsAreasAndSkipsBadLines) {
     auto dir = std::filesystem::temp_directory_path() / ("areas-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) writePng((dir / name).string(), 64, 32);
-    std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10\n"
+    std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10 11 6 20 8\n"
                                                   "b.png 1 2 3\n"
-                                                  "c.png 0 0 64 32 0 0 65 32\n";
+                                                  "c.png 0 0 64 32 0 0 65 32\n"
+                                                  "d.png 0 0 64 32 0 0 64 32 1 1 20\n";
     gLog.clear();
     setLogSink(&capture);
     auto& res = Resources::instance();
     res.setSearchPaths({dir.string()});
     const Texture* a = res.texture("a.png");
     EXPECT_EQ((std::vector<int>{a->visibleX, a->visibleY, a->visibleWidth, a->visibleHeight, a->opaqueX,
-                                a->opaqueY, a->opaqueWidth, a->opaqueHeight}),
-              (std::vector<int>{4, 2, 50, 20, 10, 5, 30, 10}));
-    for (const char* name : {"b.png", "c.png", "d.png"}) {  // bad line, outside the picture, not named
+                                a->opaqueY, a->opaqueWidth, a->opaqueHeight, a->columnsX, a->columnsY,
+                                a->columnsWidth, a->columnsHeight}),
+              (std::vector<int>{4, 2, 50, 20, 10, 5, 30, 10, 11, 6, 20, 8}));
+    for (const char* name : {"b.png", "c.png", "d.png"}) {  // bad line, outside the picture, a short one
         const Texture* t = res.texture(name);
         EXPECT_EQ(t->visibleWidth, 64) << name;
         EXPECT_EQ(t->opaqueWidth, 0) << name;
     }
     setLogSink(nullptr);
-    ASSERT_EQ(gLog.size(), 2u);
+    ASSERT_EQ(gLog.size(), 3u);
     EXPECT_NE(gLog[0].find("line 2"), std::string::npos) << gLog[0];
-    EXPECT_NE(gLog[1].find("c.png"), std::string::npos) << gLog[1];
+    EXPECT_NE(gLog[1].find("line 4"), std::string::npos) << gLog[1];
+    EXPECT_NE(gLog[2].find("c.png"), std::string::npos) << gLog[2];
     std::filesystem::remove_all(dir);
 }
 
