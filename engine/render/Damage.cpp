@@ -16,6 +16,9 @@ static_assert(sizeof(QuadVertex) == 20, "vertices are compared as bytes: no padd
 constexpr std::size_t kMostAreas = 8;  // damaged areas drawn one by one; more are merged
 constexpr std::size_t kHistory = 4;    // frames of damage kept for backends whose pixels are older
 constexpr double kWholeShare = 0.85;   // damage covering more of the screen draws the whole frame
+constexpr long long kWasteMost = 128 * 128;  // pixels two areas merged into one may draw for nothing
+constexpr int kGrid = 4;  // many quads damage the boxes of the quads in each of kGrid x kGrid cells
+constexpr long long kSpreadMost = 8 * kWasteMost;  // ... when their box is larger than this
 
 std::uint64_t finalize(std::uint64_t h) {
     h ^= h >> 33;
@@ -117,14 +120,15 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
         for (const auto& r : areas) all = all.unite(r);
         return {all};
     }
-    // Two areas become one when their box wastes under a third of it (they overlap or nearly touch).
+    // Two areas become one when their box wastes under a quarter of it (they overlap or nearly touch), and
+    // no more pixels than drawing one more area costs: a small area beside a large one stays apart.
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < areas.size() && !merged; ++i)
             for (std::size_t j = i + 1; j < areas.size(); ++j) {
                 PixelRect u = areas[i].unite(areas[j]);
                 long long both = areas[i].area() + areas[j].area() - areas[i].intersect(areas[j]).area();
-                if (3 * u.area() <= 4 * both) {
+                if (3 * u.area() <= 4 * both && u.area() - both <= kWasteMost) {
                     areas[i] = u;
                     areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
                     merged = true;
@@ -165,6 +169,7 @@ void cutAway(std::vector<PixelRect>& out, const PixelRect& r, const PixelRect& h
 void DamageTracker::forget() {
     havePrevious_ = false;
     previous_.clear();
+    previousParts_.clear();
     history_.clear();
 }
 
@@ -185,6 +190,7 @@ void DamageTracker::begin(Renderer& backend, Size canvas) {
     clips_.clear();
     levels_.clear();
     items_.clear();
+    parts_.clear();
 }
 
 PixelRect DamageTracker::toPixels(float x0, float y0, float x1, float y1) const {
@@ -231,7 +237,17 @@ void DamageTracker::addDraw(Cmd c, std::uint64_t contentHash) {
     if (c.opaque.empty() || !levels_.empty()) c.slide = 0;
     if (c.slide) c.slide = hashRect(c.clip, c.slide), c.columns = c.columns.intersect(c.box);
     c.hash = h;
-    if (!c.mask) items_.push_back({h, c.box, false, c.slide, c.columns});
+    if (c.partsCount) {  // each group's box, cut as the whole is
+        std::uint32_t kept = c.partsFirst;
+        for (std::uint32_t k = c.partsFirst; k < c.partsFirst + c.partsCount; ++k) {
+            PixelRect r = parts_[k].intersect(c.box);
+            if (!r.empty()) parts_[kept++] = r;
+        }
+        parts_.resize(kept);
+        c.partsCount = kept - c.partsFirst;
+        if (c.mask || !c.partsCount) parts_.resize(c.partsFirst), c.partsCount = 0;
+    }
+    if (!c.mask) items_.push_back({h, c.box, false, c.slide, c.columns, c.partsFirst, c.partsCount});
     cmds_.push_back(c);
 }
 
@@ -331,6 +347,24 @@ void DamageTracker::drawQuads(const Texture* texture, const QuadVertex* v, std::
     c.count = static_cast<std::uint32_t>(count);
     vertices_.insert(vertices_.end(), v, v + count * 4);
     c.box = quadsBox(texture, v, count, blend);
+    if (count > 1 && c.box.area() > kSpreadMost) {
+        // Many quads spread wide (a particle system's burst) damage the boxes of their groups, by where
+        // they lie in a grid over their box, rather than the box of them all: scattered stars leave most
+        // of it alone.
+        const int w = c.box.x1 - c.box.x0, hgt = c.box.y1 - c.box.y0;
+        PixelRect groups[kGrid * kGrid];
+        for (std::size_t q = 0; q < count; ++q) {
+            PixelRect r = quadsBox(texture, v + 4 * q, 1, blend);
+            if (r.empty()) continue;
+            int gx = std::clamp((r.x0 + r.x1 - 2 * c.box.x0) * kGrid / (2 * w), 0, kGrid - 1);
+            int gy = std::clamp((r.y0 + r.y1 - 2 * c.box.y0) * kGrid / (2 * hgt), 0, kGrid - 1);
+            groups[gy * kGrid + gx] = groups[gy * kGrid + gx].unite(r);
+        }
+        c.partsFirst = static_cast<std::uint32_t>(parts_.size());
+        for (const PixelRect& g : groups)
+            if (!g.empty()) parts_.push_back(g);
+        c.partsCount = static_cast<std::uint32_t>(parts_.size()) - c.partsFirst;
+    }
     std::uint64_t h = mix(hashPicture(texture, 1), (std::uint64_t{blend.src} << 32) | blend.dst);
     if (count == 1) {
         c.opaque = shownOf(texture, v, blend, texture ? texture->opaqueX : 0, texture ? texture->opaqueY : 0,
@@ -509,9 +543,21 @@ std::vector<PixelRect> DamageTracker::changedAreas(bool& whole) {
             slid[found - b] = 1;
         }
         for (std::size_t i = a; i < a1; ++i)
-            if (!now[i].hidden) cutAway(out, now[i].box, still[i - a]);
+            if (now[i].hidden)
+                continue;
+            else if (now[i].partsCount)
+                out.insert(out.end(), parts_.begin() + now[i].partsFirst,
+                           parts_.begin() + now[i].partsFirst + now[i].partsCount);
+            else
+                cutAway(out, now[i].box, still[i - a]);
         for (std::size_t j = b; j < b1; ++j)
-            if (!was[j].hidden && !slid[j - b]) out.push_back(was[j].box);
+            if (was[j].hidden || slid[j - b])
+                continue;
+            else if (was[j].partsCount)
+                out.insert(out.end(), previousParts_.begin() + was[j].partsFirst,
+                           previousParts_.begin() + was[j].partsFirst + was[j].partsCount);
+            else
+                out.push_back(was[j].box);
         a = an + 1, b = bn + 1;
     }
     whole = false;
@@ -611,6 +657,7 @@ std::vector<PixelRect> DamageTracker::piecesOf(const PixelRect& area) const {
     if (inner.area() * 4 < area.area()) return {area};
     // a pixel inside the cover's edge, as its filtering at a fractional place may show what lies under
     inner = inner.intersect({inner.x0 + 1, inner.y0 + 1, inner.x1 - 1, inner.y1 - 1});
+    if (inner.empty()) return {area};  // a cover a pixel or two thin leaves nothing to cut away
     std::vector<PixelRect> pieces{inner};
     for (PixelRect strip :
          {PixelRect{area.x0, area.y0, area.x1, inner.y0}, PixelRect{area.x0, inner.y1, area.x1, area.y1},
@@ -694,6 +741,7 @@ void DamageTracker::finish() {
     b.frameMeasured(m);
     last_ = std::move(m);
     previous_.swap(items_);
+    previousParts_.swap(parts_);
     havePrevious_ = true;
     lastSurface_ = surface_;
     lastBackend_ = backend_->id();

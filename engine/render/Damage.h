@@ -5,10 +5,11 @@
 // picture, vertices (place, size, turn, colour and opacity), blend, text, the clip in force and, inside
 // clipping, the masks. The draws of both frames are matched in order (a longest common subsequence of
 // unique draws, then the equal runs around them); every draw left unmatched damages the screen box it
-// covers, in the old frame or the new one. Wherever no unmatched draw lies, both frames draw the same
-// matched draws in the same order, so the pixels are the same. A backend whose pixels stay (DrawSurface
-// age) gets the damaged areas only, each cleared and drawn with every draw that reaches into it; a frame
-// with no damage draws nothing.
+// covers, in the old frame or the new one (a draw of many quads spread wide, such as a burst of stars,
+// damages the boxes of its quads grouped by where they lie, not the box of them all). Wherever no unmatched
+// draw lies, both frames draw the same matched draws in the same order, so the pixels are the same. A
+// backend whose pixels stay (DrawSurface age) gets the damaged areas only, each cleared and drawn with
+// every draw that reaches into it; a frame with no damage draws nothing.
 //
 // Whole frames and partial ones alike skip a draw that a later opaque picture covers completely (pictures
 // carry an opaque rectangle from the resource generator), and the clear under an area a picture covers.
@@ -77,6 +78,8 @@ class DamageTracker : public Renderer {
         // it but how high it stands (0 for any other draw).
         std::uint64_t slide = 0;
         PixelRect columns;
+        // many quads: the boxes of their groups (in `parts_`), what they damage when they change
+        std::uint32_t partsFirst = 0, partsCount = 0;
         const Texture* texture = nullptr;
         BlendFunc blend;
         std::uint32_t first = 0, count = 0;  // vertices (from first, count quads or 1 solid) or the text
@@ -91,6 +94,7 @@ class DamageTracker : public Renderer {
         bool hidden = false;  // under an opaque picture drawn later in its frame: it shows nowhere
         std::uint64_t slide = 0;
         PixelRect columns;
+        std::uint32_t partsFirst = 0, partsCount = 0;
     };
     struct Level {  // an open stencil
         std::uint64_t hash;
@@ -136,6 +140,7 @@ class DamageTracker : public Renderer {
     std::vector<PixelRect> clips_;
     std::vector<Level> levels_;
     std::vector<Item> items_, previous_;
+    std::vector<PixelRect> parts_, previousParts_;
     // the areas drawn again in the last few frames, newest first (for a backend whose pixels are older)
     std::deque<std::vector<PixelRect>> history_;
     FrameMeasure last_;

@@ -202,6 +202,20 @@ TEST_F(DamageTest, AStripedPictureSlidingUpOrDownIsDrawnAgainOnlyAtItsEdges) {
     }
 }
 
+// A thin change along an opaque picture's edge, where the picture covers only a row or two of it, is drawn
+// whole: an empty piece would leave the backend clearing whatever area it drew before.
+TEST_F(DamageTest, AChangeAlongAnOpaqueEdgeIsNeverCutIntoAnEmptyPiece) {
+    sprite("sheet.png", 400, 400);  // opaque 200..600 either way
+    Sprite* line = sprite("box.png", 400, 600, 1);
+    line->setScaleY(0.02f);  // one unit high: its box is rows 598..602, half of them on the sheet
+    frames(2);
+    line->setColor({255, 0, 0});
+    frames(1);
+    ASSERT_FALSE(r.areas.empty());
+    for (const PixelRect& a : r.areas) EXPECT_FALSE(a.empty()) << str(a);
+    EXPECT_EQ(str(hull(r.areas)), str({349, 598, 451, 602}));
+}
+
 TEST_F(DamageTest, WhatAnOpaquePictureHidesIsNotDrawn) {
     Sprite* under = sprite("box.png", 200, 300);
     sprite("wall.png", 384, 512, 1);
@@ -280,6 +294,31 @@ TEST_F(DamageTest, ABackBufferOfAnOlderFrameGetsWhatChangedSince) {
     Director::instance().setRenderer(&r);
     frames(1);
     EXPECT_TRUE(r.measure.whole) << "another renderer starts whole";
+}
+
+// A burst of stars over the whole screen, one of which moves: the stars are drawn again where they lie,
+// not over the box of them all.
+TEST(DamageAreas, ManyQuadsSpreadWideDamageWhereTheyLie) {
+    auto quad = [](float x, float y) {
+        Vec2 p[4] = {{x, y}, {x + 10, y}, {x, y + 10}, {x + 10, y + 10}};
+        std::vector<QuadVertex> v;
+        for (int i = 0; i < 4; ++i) v.push_back({p[i], {float(i & 1), float(i < 2)}, {255, 255, 255, 255}});
+        return v;
+    };
+    NullRenderer backend;
+    DamageTracker tracker;
+    for (float moved : {100.f, 100.f, 105.f}) {
+        std::vector<QuadVertex> stars;
+        for (auto at : {std::pair{moved, 100.f}, {650.f, 100.f}, {100.f, 900.f}, {650.f, 900.f}}) {
+            auto q = quad(at.first, at.second);
+            stars.insert(stars.end(), q.begin(), q.end());
+        }
+        tracker.begin(backend, {768, 1024});
+        tracker.drawQuads(nullptr, stars.data(), 4, BlendFunc::additive());
+        tracker.finish();
+    }
+    EXPECT_FALSE(backend.measure.whole);
+    EXPECT_EQ(backend.measure.damaged, 17 * 12 + 3 * 12 * 12);  // the moved star's old and new box, the rest
 }
 
 TEST(DamageAreas, NearbyAreasMergeAndFarOnesStayApart) {
