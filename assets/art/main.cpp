@@ -44,53 +44,77 @@ fs::path folderOf(const Options& o, const Picture& pic) {
 // rectangle of opaque pixels, shrunk by a pixel inside the picture so that filtering at its edge reads
 // opaque pixels only (beyond the picture's own edge filtering repeats the edge), none when under 16
 // pixels either way. It draws again only where a picture can show, and leaves out what an opaque one hides.
+// Third, the largest rectangle of opaque pixels where every column is one colour from top to bottom (a
+// cloth's upright weave), shrunk by a pixel the same way: a picture sliding straight up or down leaves
+// the pixels it shows there as they were, so only its edges are drawn again.
 struct Rectangle {
     int x = 0, y = 0, w = 0, h = 0;
 };
 struct PictureAreas {
-    Rectangle visible, opaque;
+    Rectangle visible, opaque, columns;
 };
+
+// The largest rectangle under a histogram of column heights ending at row y (heights[x] rows up to y).
+void widestUnder(const std::vector<int>& heights, int y, std::vector<int>& stack, Rectangle& best,
+                 long long& bestArea) {
+    const int w = static_cast<int>(heights.size());
+    stack.clear();
+    for (int x = 0; x <= w; ++x) {
+        int height = x < w ? heights[x] : 0;
+        while (!stack.empty() && heights[stack.back()] >= height) {
+            int top = heights[stack.back()];
+            stack.pop_back();
+            int left = stack.empty() ? 0 : stack.back() + 1;
+            long long area = static_cast<long long>(top) * (x - left);
+            if (area > bestArea) {
+                bestArea = area;
+                best = {left, y - top + 1, x - left, top};
+            }
+        }
+        stack.push_back(x);
+    }
+}
+
+// A rectangle of the picture a pixel inside it (but at the picture's own edges), none when under 16
+// pixels either way.
+Rectangle inward(const Rectangle& r, int w, int h) {
+    int x0 = r.x + (r.x > 0), y0 = r.y + (r.y > 0);
+    int x1 = r.x + r.w - (r.x + r.w < w), y1 = r.y + r.h - (r.y + r.h < h);
+    if (x1 - x0 >= 16 && y1 - y0 >= 16) return {x0, y0, x1 - x0, y1 - y0};
+    return {};
+}
 PictureAreas pictureAreas(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    // rows top to bottom: the run of opaque pixels up to each column, and the widest rectangle on it
-    std::vector<int> run(w, 0), stack;
-    Rectangle best;
-    long long bestArea = 0;
+    // rows top to bottom: the run of opaque pixels up to each column, and the widest rectangle on it; the
+    // same for the run of opaque pixels of one colour
+    std::vector<int> run(w, 0), same(w, 0), stack;
+    Rectangle best, bestColumns;
+    long long bestArea = 0, bestColumnsArea = 0;
     int vx0 = w, vy0 = h, vx1 = 0, vy1 = 0;
+    const std::uint32_t* above = nullptr;
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < w; ++x) {
             std::uint32_t a = row[x] >> 24;
             run[x] = a == 0xff ? run[x] + 1 : 0;
+            same[x] = a != 0xff ? 0 : above && above[x] == row[x] ? same[x] + 1 : 1;
             if (a) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1), vy0 = std::min(vy0, y), vy1 = y + 1;
         }
-        stack.clear();
-        for (int x = 0; x <= w; ++x) {
-            int height = x < w ? run[x] : 0;
-            while (!stack.empty() && run[stack.back()] >= height) {
-                int top = run[stack.back()];
-                stack.pop_back();
-                int left = stack.empty() ? 0 : stack.back() + 1;
-                long long area = static_cast<long long>(top) * (x - left);
-                if (area > bestArea) {
-                    bestArea = area;
-                    best = {left, y - top + 1, x - left, top};
-                }
-            }
-            stack.push_back(x);
-        }
+        widestUnder(run, y, stack, best, bestArea);
+        widestUnder(same, y, stack, bestColumns, bestColumnsArea);
+        above = row;
     }
     PictureAreas out;
     if (vx1 <= vx0) vx0 = vy0 = 0, vx1 = vy1 = 1;  // all clear: one pixel
     vx0 = std::max(0, vx0 - 1), vy0 = std::max(0, vy0 - 1), vx1 = std::min(w, vx1 + 1),
     vy1 = std::min(h, vy1 + 1);
     out.visible = {vx0, vy0, vx1 - vx0, vy1 - vy0};
-    int x0 = best.x + (best.x > 0), y0 = best.y + (best.y > 0);
-    int x1 = best.x + best.w - (best.x + best.w < w), y1 = best.y + best.h - (best.y + best.h < h);
-    if (x1 - x0 >= 16 && y1 - y0 >= 16) out.opaque = {x0, y0, x1 - x0, y1 - y0};
+    out.opaque = inward(best, w, h);
+    // worth a line of the table only when it is more than a plain colour's few rows
+    if (bestColumns.h >= 32) out.columns = inward(bestColumns, w, h);
     return out;
 }
 
@@ -184,15 +208,19 @@ int drawAll(const Options& o) {
     }
     std::fprintf(f,
                  "# name, then x y width height (pixels from the top-left corner) of the box outside which\n"
-                 "# every pixel is clear, and of a rectangle where every pixel is opaque (0 0 0 0: none)\n");
+                 "# every pixel is clear, and of a rectangle where every pixel is opaque (0 0 0 0: none);\n"
+                 "# then, when there is one, of an opaque rectangle where every column is of one colour\n");
     for (std::size_t i = 0; i < manifest.size(); ++i) {
         const Picture& pic = manifest[i];
         const PictureAreas& a = areas[i];
         bool whole =
             a.visible.x == 0 && a.visible.y == 0 && a.visible.w == pic.width && a.visible.h == pic.height;
         if (pic.folder == Folder::kArchive || (whole && a.opaque.w == 0)) continue;
-        std::fprintf(f, "%s %d %d %d %d %d %d %d %d\n", pic.name.c_str(), a.visible.x, a.visible.y,
-                     a.visible.w, a.visible.h, a.opaque.x, a.opaque.y, a.opaque.w, a.opaque.h);
+        std::fprintf(f, "%s %d %d %d %d %d %d %d %d", pic.name.c_str(), a.visible.x, a.visible.y, a.visible.w,
+                     a.visible.h, a.opaque.x, a.opaque.y, a.opaque.w, a.opaque.h);
+        if (a.columns.w > 0)
+            std::fprintf(f, " %d %d %d %d", a.columns.x, a.columns.y, a.columns.w, a.columns.h);
+        std::fputc('\n', f);
     }
     bool written = std::fclose(f) == 0;
     std::error_code ec;

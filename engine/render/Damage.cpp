@@ -22,6 +22,9 @@ Color4B shaded(Color4B c, std::uint8_t shade) {
 constexpr std::size_t kMostAreas = 8;  // damaged areas drawn one by one; more are merged
 constexpr std::size_t kHistory = 4;    // frames of damage kept for backends whose pixels are older
 constexpr double kWholeShare = 0.85;   // damage covering more of the screen draws the whole frame
+constexpr long long kWasteMost = 128 * 128;  // pixels two areas merged into one may draw for nothing
+constexpr int kGrid = 4;  // many quads damage the boxes of the quads in each of kGrid x kGrid cells
+constexpr long long kSpreadMost = 8 * kWasteMost;  // ... when their box is larger than this
 
 std::uint64_t finalize(std::uint64_t h) {
     h ^= h >> 33;
@@ -123,14 +126,15 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
         for (const auto& r : areas) all = all.unite(r);
         return {all};
     }
-    // Two areas become one when their box wastes under a third of it (they overlap or nearly touch).
+    // Two areas become one when their box wastes under a quarter of it (they overlap or nearly touch), and
+    // no more pixels than drawing one more area costs: a small area beside a large one stays apart.
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < areas.size() && !merged; ++i)
             for (std::size_t j = i + 1; j < areas.size(); ++j) {
                 PixelRect u = areas[i].unite(areas[j]);
                 long long both = areas[i].area() + areas[j].area() - areas[i].intersect(areas[j]).area();
-                if (3 * u.area() <= 4 * both) {
+                if (3 * u.area() <= 4 * both && u.area() - both <= kWasteMost) {
                     areas[i] = u;
                     areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
                     merged = true;
@@ -152,9 +156,26 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
     return areas;
 }
 
+namespace {
+
+// `r` less `hole`: at most four strips around it.
+void cutAway(std::vector<PixelRect>& out, const PixelRect& r, const PixelRect& hole) {
+    PixelRect h = hole.intersect(r);
+    if (h.empty()) {
+        out.push_back(r);
+        return;
+    }
+    for (PixelRect strip : {PixelRect{r.x0, r.y0, r.x1, h.y0}, PixelRect{r.x0, h.y1, r.x1, r.y1},
+                            PixelRect{r.x0, h.y0, h.x0, h.y1}, PixelRect{h.x1, h.y0, r.x1, h.y1}})
+        if (!strip.empty()) out.push_back(strip);
+}
+
+}  // namespace
+
 void DamageTracker::forget() {
     havePrevious_ = false;
     previous_.clear();
+    previousParts_.clear();
     history_.clear();
 }
 
@@ -175,6 +196,7 @@ void DamageTracker::begin(Renderer& backend, Size canvas) {
     clips_.clear();
     levels_.clear();
     items_.clear();
+    parts_.clear();
 }
 
 PixelRect DamageTracker::toPixels(float x0, float y0, float x1, float y1) const {
@@ -218,13 +240,26 @@ void DamageTracker::addDraw(Cmd c, std::uint64_t contentHash) {
         if (!levels_.empty()) c.opaque = {};
     }
     c.opaque = c.opaque.intersect(c.clip);
+    if (c.opaque.empty() || !levels_.empty()) c.slide = 0;
+    if (c.slide) c.slide = hashRect(c.clip, c.slide), c.columns = c.columns.intersect(c.box);
     c.hash = h;
-    if (!c.mask) items_.push_back({h, c.box, false});
+    if (c.partsCount) {  // each group's box, cut as the whole is
+        std::uint32_t kept = c.partsFirst;
+        for (std::uint32_t k = c.partsFirst; k < c.partsFirst + c.partsCount; ++k) {
+            PixelRect r = parts_[k].intersect(c.box);
+            if (!r.empty()) parts_[kept++] = r;
+        }
+        parts_.resize(kept);
+        c.partsCount = kept - c.partsFirst;
+        if (c.mask || !c.partsCount) parts_.resize(c.partsFirst), c.partsCount = 0;
+    }
+    if (!c.mask) items_.push_back({h, c.box, false, c.slide, c.columns, c.partsFirst, c.partsCount});
     cmds_.push_back(c);
 }
 
-PixelRect DamageTracker::opaqueOf(const Texture* t, const QuadVertex* v, BlendFunc blend) const {
-    if (!t || t->opaqueWidth <= 0 || t->opaqueHeight <= 0 || t->width <= 0 || t->height <= 0) return {};
+PixelRect DamageTracker::shownOf(const Texture* t, const QuadVertex* v, BlendFunc blend, int x, int y, int w,
+                                 int h) const {
+    if (!t || w <= 0 || h <= 0 || t->width <= 0 || t->height <= 0) return {};
     if (blend.src != 1 || (blend.dst != 0x303 && blend.dst != 0)) return {};
     for (int i = 0; i < 4; ++i)
         if (v[i].color.a != 255) return {};
@@ -235,10 +270,8 @@ PixelRect DamageTracker::opaqueOf(const Texture* t, const QuadVertex* v, BlendFu
         return {};
     float ua = v[0].uv.x, ub = v[1].uv.x, vb = v[0].uv.y, vt = v[2].uv.y;
     if (ua == ub || vb == vt) return {};
-    float ou0 = static_cast<float>(t->opaqueX) / t->width,
-          ou1 = static_cast<float>(t->opaqueX + t->opaqueWidth) / t->width;
-    float ov0 = static_cast<float>(t->opaqueY) / t->height,
-          ov1 = static_cast<float>(t->opaqueY + t->opaqueHeight) / t->height;
+    float ou0 = static_cast<float>(x) / t->width, ou1 = static_cast<float>(x + w) / t->width;
+    float ov0 = static_cast<float>(y) / t->height, ov1 = static_cast<float>(y + h) / t->height;
     ou0 = std::max(ou0, std::min(ua, ub)), ou1 = std::min(ou1, std::max(ua, ub));
     ov0 = std::max(ov0, std::min(vb, vt)), ov1 = std::min(ov1, std::max(vb, vt));
     if (ou0 >= ou1 || ov0 >= ov1) return {};
@@ -324,8 +357,41 @@ void DamageTracker::drawQuads(const Texture* texture, const QuadVertex* v, std::
             it->color = shaded(it->color, shade_);
     v = &vertices_[c.first];
     c.box = quadsBox(texture, v, count, blend);
-    if (count == 1) c.opaque = opaqueOf(texture, v, blend);
+    if (count > 1 && c.box.area() > kSpreadMost) {
+        // Many quads spread wide (a particle system's burst) damage the boxes of their groups, by where
+        // they lie in a grid over their box, rather than the box of them all: scattered stars leave most
+        // of it alone.
+        const int w = c.box.x1 - c.box.x0, hgt = c.box.y1 - c.box.y0;
+        PixelRect groups[kGrid * kGrid];
+        for (std::size_t q = 0; q < count; ++q) {
+            PixelRect r = quadsBox(texture, v + 4 * q, 1, blend);
+            if (r.empty()) continue;
+            int gx = std::clamp((r.x0 + r.x1 - 2 * c.box.x0) * kGrid / (2 * w), 0, kGrid - 1);
+            int gy = std::clamp((r.y0 + r.y1 - 2 * c.box.y0) * kGrid / (2 * hgt), 0, kGrid - 1);
+            groups[gy * kGrid + gx] = groups[gy * kGrid + gx].unite(r);
+        }
+        c.partsFirst = static_cast<std::uint32_t>(parts_.size());
+        for (const PixelRect& g : groups)
+            if (!g.empty()) parts_.push_back(g);
+        c.partsCount = static_cast<std::uint32_t>(parts_.size()) - c.partsFirst;
+    }
     std::uint64_t h = mix(hashPicture(texture, 1), (std::uint64_t{blend.src} << 32) | blend.dst);
+    if (count == 1) {
+        c.opaque = shownOf(texture, v, blend, texture ? texture->opaqueX : 0, texture ? texture->opaqueY : 0,
+                           texture ? texture->opaqueWidth : 0, texture ? texture->opaqueHeight : 0);
+        if (!c.opaque.empty() && texture->columnsWidth > 0) {
+            c.columns = shownOf(texture, v, blend, texture->columnsX, texture->columnsY, texture->columnsWidth,
+                                texture->columnsHeight);
+            // everything but the corners' heights
+            c.slide = 5;
+            for (int i = 0; i < 4; ++i) {
+                float k[5] = {v[i].pos.x, v[i].uv.x, v[i].uv.y, 0, 0};
+                std::memcpy(&k[3], &v[i].color, sizeof v[i].color);
+                c.slide = hashBytes(k, sizeof k, c.slide);
+            }
+            c.slide = mix(c.slide, h) | 1;
+        }
+    }
     addDraw(c, hashBytes(v, count * 4 * sizeof(QuadVertex), h));
 }
 
@@ -469,15 +535,42 @@ std::vector<PixelRect> DamageTracker::changedAreas(bool& whole) {
     anchors.emplace_back(n - s, m - s);
     // between anchors, equal draws at either end of the gap still match
     std::size_t a = p, b = p;
-    double area = 0;
     for (auto [an, bn] : anchors) {
         std::size_t a1 = an, b1 = bn;
         while (a < a1 && b < b1 && same(now[a], was[b])) ++a, ++b;
         while (a < a1 && b < b1 && same(now[a1 - 1], was[b1 - 1])) --a1, --b1;
+        // a picture that slid up or down leaves alone where its one-coloured columns lay both times
+        std::vector<PixelRect> still(a1 - a);
+        std::vector<char> slid(b1 - b, 0);
+        for (std::size_t i = a; i < a1; ++i) {
+            if (!now[i].slide || now[i].hidden) continue;
+            std::size_t found = SIZE_MAX, seen = 0;
+            for (std::size_t j = b; j < b1; ++j)
+                if (was[j].slide == now[i].slide) ++seen, found = j;
+            for (std::size_t k = a; k < a1 && seen == 1; ++k)
+                if (k != i && now[k].slide == now[i].slide) seen = 2;
+            if (seen != 1 || was[found].hidden) continue;
+            still[i - a] = now[i].columns.intersect(was[found].columns);
+            if (still[i - a].empty()) continue;
+            cutAway(out, was[found].box, still[i - a]);
+            slid[found - b] = 1;
+        }
         for (std::size_t i = a; i < a1; ++i)
-            if (!now[i].hidden) out.push_back(now[i].box), area += now[i].box.area();
+            if (now[i].hidden)
+                continue;
+            else if (now[i].partsCount)
+                out.insert(out.end(), parts_.begin() + now[i].partsFirst,
+                           parts_.begin() + now[i].partsFirst + now[i].partsCount);
+            else
+                cutAway(out, now[i].box, still[i - a]);
         for (std::size_t j = b; j < b1; ++j)
-            if (!was[j].hidden) out.push_back(was[j].box), area += was[j].box.area();
+            if (was[j].hidden || slid[j - b])
+                continue;
+            else if (was[j].partsCount)
+                out.insert(out.end(), previousParts_.begin() + was[j].partsFirst,
+                           previousParts_.begin() + was[j].partsFirst + was[j].partsCount);
+            else
+                out.push_back(was[j].box);
         a = an + 1, b = bn + 1;
     }
     whole = false;
@@ -577,6 +670,7 @@ std::vector<PixelRect> DamageTracker::piecesOf(const PixelRect& area) const {
     if (inner.area() * 4 < area.area()) return {area};
     // a pixel inside the cover's edge, as its filtering at a fractional place may show what lies under
     inner = inner.intersect({inner.x0 + 1, inner.y0 + 1, inner.x1 - 1, inner.y1 - 1});
+    if (inner.empty()) return {area};  // a cover a pixel or two thin leaves nothing to cut away
     std::vector<PixelRect> pieces{inner};
     for (PixelRect strip :
          {PixelRect{area.x0, area.y0, area.x1, inner.y0}, PixelRect{area.x0, inner.y1, area.x1, area.y1},
@@ -660,6 +754,7 @@ void DamageTracker::finish() {
     b.frameMeasured(m);
     last_ = std::move(m);
     previous_.swap(items_);
+    previousParts_.swap(parts_);
     havePrevious_ = true;
     lastSurface_ = surface_;
     lastBackend_ = backend_->id();

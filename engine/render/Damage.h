@@ -5,13 +5,20 @@
 // picture, vertices (place, size, turn, colour and opacity), blend, text, the clip in force and, inside
 // clipping, the masks. The draws of both frames are matched in order (a longest common subsequence of
 // unique draws, then the equal runs around them); every draw left unmatched damages the screen box it
-// covers, in the old frame or the new one. Wherever no unmatched draw lies, both frames draw the same
-// matched draws in the same order, so the pixels are the same. A backend whose pixels stay (DrawSurface
-// age) gets the damaged areas only, each cleared and drawn with every draw that reaches into it; a frame
-// with no damage draws nothing.
+// covers, in the old frame or the new one (a draw of many quads spread wide, such as a burst of stars,
+// damages the boxes of its quads grouped by where they lie, not the box of them all). Wherever no unmatched
+// draw lies, both frames draw the same matched draws in the same order, so the pixels are the same. A
+// backend whose pixels stay (DrawSurface age) gets the damaged areas only, each cleared and drawn with
+// every draw that reaches into it; a frame with no damage draws nothing.
 //
 // Whole frames and partial ones alike skip a draw that a later opaque picture covers completely (pictures
 // carry an opaque rectangle from the resource generator), and the clear under an area a picture covers.
+//
+// An opaque picture that only slid straight up or down (same picture, colour, sides and picture
+// coordinates; only its height on the screen differs) shows the same pixels wherever its rectangle of
+// one-coloured columns (also from the resource generator) lay in both frames: there its old and new boxes
+// are not damaged. Whatever else changed there damages it by its own box, and what the picture hides
+// does not show either way.
 // With full redraw on, every frame is drawn whole with nothing skipped, as a reference.
 #pragma once
 #include <cstdint>
@@ -70,6 +77,12 @@ class DamageTracker : public Renderer {
         PixelRect box;     // the pixels it can change (inside its clip and the screen)
         PixelRect clip;    // the clip in force
         PixelRect opaque;  // pixels it surely covers with opaque colour (empty for most)
+        // An opaque picture whose columns are of one colour in `columns`: `slide` names everything about
+        // it but how high it stands (0 for any other draw).
+        std::uint64_t slide = 0;
+        PixelRect columns;
+        // many quads: the boxes of their groups (in `parts_`), what they damage when they change
+        std::uint32_t partsFirst = 0, partsCount = 0;
         const Texture* texture = nullptr;
         BlendFunc blend;
         std::uint32_t first = 0, count = 0;  // vertices (from first, count quads or 1 solid) or the text
@@ -82,6 +95,9 @@ class DamageTracker : public Renderer {
         std::uint64_t hash;
         PixelRect box;
         bool hidden = false;  // under an opaque picture drawn later in its frame: it shows nowhere
+        std::uint64_t slide = 0;
+        PixelRect columns;
+        std::uint32_t partsFirst = 0, partsCount = 0;
     };
     struct Level {  // an open stencil
         std::uint64_t hash;
@@ -95,7 +111,10 @@ class DamageTracker : public Renderer {
     PixelRect boxOf(const Vec2* points, std::size_t n) const;
     std::uint64_t context() const;
     void addDraw(Cmd c, std::uint64_t contentHash);
-    PixelRect opaqueOf(const Texture* texture, const QuadVertex* v, BlendFunc blend) const;
+    // The pixels an upright, opaque-drawn quad shows of the picture's rectangle (x, y, w, h) (its pixels
+    // from the top-left corner), those whose centres lie inside; empty when the quad is not such.
+    PixelRect shownOf(const Texture* texture, const QuadVertex* v, BlendFunc blend, int x, int y, int w,
+                      int h) const;
     // The box of the pixels quads can change: only where their picture is not clear, when clear
     // pixels change nothing.
     PixelRect quadsBox(const Texture* texture, const QuadVertex* v, std::size_t count, BlendFunc blend) const;
@@ -125,6 +144,7 @@ class DamageTracker : public Renderer {
     std::vector<PixelRect> clips_;
     std::vector<Level> levels_;
     std::vector<Item> items_, previous_;
+    std::vector<PixelRect> parts_, previousParts_;
     // the areas drawn again in the last few frames, newest first (for a backend whose pixels are older)
     std::deque<std::vector<PixelRect>> history_;
     FrameMeasure last_;

@@ -73,10 +73,13 @@ const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std
         };
         if (!(words >> name >> a.visible.x >> a.visible.y >> a.visible.width >> a.visible.height >>
               a.opaque.x >> a.opaque.y >> a.opaque.width >> a.opaque.height) ||
-            !fits(a.visible, true) || !fits(a.opaque, false)) {
+            !fits(a.visible, true) || !fits(a.opaque, false) ||
+            (!(words >> a.columns.x) ? !words.eof()
+                                     : !(words >> a.columns.y >> a.columns.width >> a.columns.height) ||
+                                           !fits(a.columns, true) || !(words >> std::ws).eof())) {
             logOnce("area-table:" + dir + std::to_string(n),
                     dir + kAreaTable + " line " + std::to_string(n) +
-                        " is not \"name x y width height x y width height\"; skipped");
+                        " is not \"name x y width height x y width height [x y width height]\"; skipped");
             continue;
         }
         table[name] = a;
@@ -88,6 +91,7 @@ void resolvePicture(Texture& tex, const Resources& res) {
     tex.fullPath = res.fullPathFor(tex.name);
     tex.width = tex.height = 0;
     tex.opaqueX = tex.opaqueY = tex.opaqueWidth = tex.opaqueHeight = 0;
+    tex.columnsX = tex.columnsY = tex.columnsWidth = tex.columnsHeight = 0;
     tex.visibleX = tex.visibleY = tex.visibleWidth = tex.visibleHeight = 0;
     tex.valid = false;
     if (tex.fullPath.empty()) {
@@ -115,11 +119,14 @@ void resolvePicture(Texture& tex, const Resources& res) {
         if (it != areas.end()) {
             const auto& v = it->second.visible;
             const auto& o = it->second.opaque;
+            const auto& c = it->second.columns;
             if (v.x + v.width <= tex.width && v.y + v.height <= tex.height && o.x + o.width <= tex.width &&
-                o.y + o.height <= tex.height) {
+                o.y + o.height <= tex.height && c.x + c.width <= tex.width && c.y + c.height <= tex.height) {
                 tex.visibleX = v.x, tex.visibleY = v.y, tex.visibleWidth = v.width,
                 tex.visibleHeight = v.height;
                 tex.opaqueX = o.x, tex.opaqueY = o.y, tex.opaqueWidth = o.width, tex.opaqueHeight = o.height;
+                tex.columnsX = c.x, tex.columnsY = c.y, tex.columnsWidth = c.width,
+                tex.columnsHeight = c.height;
             } else {
                 logOnce("areas:" + tex.fullPath, dir + Resources::kAreaTable + ": the areas of \"" +
                                                      tex.name + "\" lie outside the picture; ignored");

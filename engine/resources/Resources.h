@@ -22,6 +22,9 @@ struct Texture {
     // opaque part so that filtering at its edge sees only opaque pixels (empty when none is named).
     int visibleX = 0, visibleY = 0, visibleWidth = 0, visibleHeight = 0;
     int opaqueX = 0, opaqueY = 0, opaqueWidth = 0, opaqueHeight = 0;
+    // And one of opaque pixels where every column is of one colour from top to bottom, with the same
+    // pixel's margin (empty when none is named): sliding straight up or down leaves its pixels there alone.
+    int columnsX = 0, columnsY = 0, columnsWidth = 0, columnsHeight = 0;
     Size size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
 };
 
@@ -46,7 +49,8 @@ class Resources {
     void clearCache();
 
     // The file beside the pictures that names their areas, one a line: "name x y width height x y width
-    // height", the visible rectangle then the opaque one (0 0 0 0 for none).
+    // height", the visible rectangle then the opaque one (0 0 0 0 for none), and optionally "x y width
+    // height" more: the rectangle of one-coloured columns.
     static constexpr const char* kAreaTable = "picture-areas.txt";
 
   private:
@@ -54,7 +58,7 @@ class Resources {
         int x, y, width, height;
     };
     struct Areas {
-        Area visible, opaque;
+        Area visible, opaque, columns;
     };
     // The areas named in a directory's table, read once.
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;

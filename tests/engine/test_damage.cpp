@@ -2,6 +2,7 @@
 // draws there, what an opaque picture hides, and the table of picture areas the damage is cut to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,10 +53,12 @@ class DamageTest : public EngineTest {
         writePng((dir_ / "wall.png").string(), 768, 1024);  // opaque all over
         writePng((dir_ / "dot.png").string(), 200, 200);    // clear but for 20 x 20 in its middle
         writePng((dir_ / "sheet.png").string(), 400, 400);  // opaque all over
+        writePng((dir_ / "cloth.png").string(), 200, 200);  // opaque, of upright stripes but at its edges
         std::ofstream(dir_ / Resources::kAreaTable) << "# test pictures\n"
                                                        "wall.png 0 0 768 1024 0 0 768 1024\n"
                                                        "dot.png 90 90 20 20 0 0 0 0\n"
-                                                       "sheet.png 0 0 400 400 0 0 400 400\n";
+                                                       "sheet.png 0 0 400 400 0 0 400 400\n"
+                                                       "cloth.png 0 0 200 200 0 0 200 200 10 10 180 180\n";
         Resources::instance().setSearchPaths({dir_.string()});
         Director::instance().setRenderer(&r);
     }
@@ -154,6 +157,65 @@ TEST_F(DamageTest, ADrawIsCutToWhereItsPictureShowsAndToItsClip) {
     EXPECT_EQ(str(hull(r.areas)), str({149, 274, 291, 326}));
 }
 
+// A cloth of 200 x 200 at (300, 400) covers x 200..400, y 300..500; its stripes x 210..390, y 310..490.
+TEST_F(DamageTest, AStripedPictureSlidingUpOrDownIsDrawnAgainOnlyAtItsEdges) {
+    const struct {
+        const char* what;
+        std::function<void(Sprite*)> change;
+        bool middle;  // its middle is drawn again
+    } cases[] = {
+        {"slid up", [](Sprite* s) { s->setPositionY(403.5f); }, false},
+        {"slid down past its stripes' height", [](Sprite* s) { s->setPositionY(100); }, true},
+        {"moved sideways", [](Sprite* s) { s->setPositionX(302); }, true},
+        {"slid and tinted",
+         [](Sprite* s) {
+             s->setPositionY(403.5f);
+             s->setColor({255, 0, 0});
+         },
+         true},
+        {"slid and turned",
+         [](Sprite* s) {
+             s->setPositionY(403.5f);
+             s->setRotation(1);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Sprite* cloth = sprite("cloth.png", 300, 400);
+        Sprite* dot = sprite("dot.png", 300, 400, 1);  // on the cloth's middle, still
+        frames(2);
+        c.change(cloth);
+        frames(1);
+        bool middle = std::any_of(r.areas.begin(), r.areas.end(),
+                                  [](const PixelRect& a) { return a.contains({290, 390, 310, 410}); });
+        EXPECT_EQ(middle, c.middle);
+        if (!c.middle) {
+            EXPECT_LT(r.measure.damaged, 200 * 200 / 3);
+        }
+        frames(1);
+        EXPECT_TRUE(r.areas.empty());
+        dot->setOpacity(100);  // what lies on it still damages its own box
+        frames(1);
+        EXPECT_EQ(str(hull(r.areas)), str({289, 389, 311, 411}));
+    }
+}
+
+// A thin change along an opaque picture's edge, where the picture covers only a row or two of it, is drawn
+// whole: an empty piece would leave the backend clearing whatever area it drew before.
+TEST_F(DamageTest, AChangeAlongAnOpaqueEdgeIsNeverCutIntoAnEmptyPiece) {
+    sprite("sheet.png", 400, 400);  // opaque 200..600 either way
+    Sprite* line = sprite("box.png", 400, 600, 1);
+    line->setScaleY(0.02f);  // one unit high: its box is rows 598..602, half of them on the sheet
+    frames(2);
+    line->setColor({255, 0, 0});
+    frames(1);
+    ASSERT_FALSE(r.areas.empty());
+    for (const PixelRect& a : r.areas) EXPECT_FALSE(a.empty()) << str(a);
+    EXPECT_EQ(str(hull(r.areas)), str({349, 598, 451, 602}));
+}
+
 TEST_F(DamageTest, WhatAnOpaquePictureHidesIsNotDrawn) {
     Sprite* under = sprite("box.png", 200, 300);
     sprite("wall.png", 384, 512, 1);
@@ -243,6 +305,31 @@ TEST_F(DamageTest, ABackBufferOfAnOlderFrameGetsWhatChangedSince) {
     EXPECT_TRUE(r.measure.whole) << "another renderer starts whole";
 }
 
+// A burst of stars over the whole screen, one of which moves: the stars are drawn again where they lie,
+// not over the box of them all.
+TEST(DamageAreas, ManyQuadsSpreadWideDamageWhereTheyLie) {
+    auto quad = [](float x, float y) {
+        Vec2 p[4] = {{x, y}, {x + 10, y}, {x, y + 10}, {x + 10, y + 10}};
+        std::vector<QuadVertex> v;
+        for (int i = 0; i < 4; ++i) v.push_back({p[i], {float(i & 1), float(i < 2)}, {255, 255, 255, 255}});
+        return v;
+    };
+    NullRenderer backend;
+    DamageTracker tracker;
+    for (float moved : {100.f, 100.f, 105.f}) {
+        std::vector<QuadVertex> stars;
+        for (auto at : {std::pair{moved, 100.f}, {650.f, 100.f}, {100.f, 900.f}, {650.f, 900.f}}) {
+            auto q = quad(at.first, at.second);
+            stars.insert(stars.end(), q.begin(), q.end());
+        }
+        tracker.begin(backend, {768, 1024});
+        tracker.drawQuads(nullptr, stars.data(), 4, BlendFunc::additive());
+        tracker.finish();
+    }
+    EXPECT_FALSE(backend.measure.whole);
+    EXPECT_EQ(backend.measure.damaged, 17 * 12 + 3 * 12 * 12);  // the moved star's old and new box, the rest
+}
+
 TEST(DamageAreas, NearbyAreasMergeAndFarOnesStayApart) {
     const struct {
         std::vector<PixelRect> in;
@@ -264,26 +351,29 @@ TEST(PictureAreas, TheTableGivesEachPictureItsAreasAndSkipsBadLines) {
     auto dir = std::filesystem::temp_directory_path() / ("areas-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) writePng((dir / name).string(), 64, 32);
-    std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10\n"
+    std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10 11 6 20 8\n"
                                                   "b.png 1 2 3\n"
-                                                  "c.png 0 0 64 32 0 0 65 32\n";
+                                                  "c.png 0 0 64 32 0 0 65 32\n"
+                                                  "d.png 0 0 64 32 0 0 64 32 1 1 20\n";
     gLog.clear();
     setLogSink(&capture);
     auto& res = Resources::instance();
     res.setSearchPaths({dir.string()});
     const Texture* a = res.texture("a.png");
     EXPECT_EQ((std::vector<int>{a->visibleX, a->visibleY, a->visibleWidth, a->visibleHeight, a->opaqueX,
-                                a->opaqueY, a->opaqueWidth, a->opaqueHeight}),
-              (std::vector<int>{4, 2, 50, 20, 10, 5, 30, 10}));
-    for (const char* name : {"b.png", "c.png", "d.png"}) {  // bad line, outside the picture, not named
+                                a->opaqueY, a->opaqueWidth, a->opaqueHeight, a->columnsX, a->columnsY,
+                                a->columnsWidth, a->columnsHeight}),
+              (std::vector<int>{4, 2, 50, 20, 10, 5, 30, 10, 11, 6, 20, 8}));
+    for (const char* name : {"b.png", "c.png", "d.png"}) {  // bad line, outside the picture, a short one
         const Texture* t = res.texture(name);
         EXPECT_EQ(t->visibleWidth, 64) << name;
         EXPECT_EQ(t->opaqueWidth, 0) << name;
     }
     setLogSink(nullptr);
-    ASSERT_EQ(gLog.size(), 2u);
+    ASSERT_EQ(gLog.size(), 3u);
     EXPECT_NE(gLog[0].find("line 2"), std::string::npos) << gLog[0];
-    EXPECT_NE(gLog[1].find("c.png"), std::string::npos) << gLog[1];
+    EXPECT_NE(gLog[1].find("line 4"), std::string::npos) << gLog[1];
+    EXPECT_NE(gLog[2].find("c.png"), std::string::npos) << gLog[2];
     std::filesystem::remove_all(dir);
 }
 
