@@ -444,7 +444,8 @@ void ActionManager::add(Node* target, Action* action) {
     action->startWithTarget(target);
     target->hooked_ = true;
     auto e = std::make_unique<Entry>(
-        Entry{target, std::shared_ptr<Action>(action), false, Director::instance().frame()});
+        target, std::shared_ptr<Action>(action, std::default_delete<Action>(), PoolAllocator<Action>()),
+        Director::instance().frame());
     byNode_.add(target, target->actionSlot_).running.push_back(e.get());
     byAction_[action] = e.get();
     entries_.push_back(std::move(e));
@@ -472,7 +473,7 @@ void ActionManager::compact() {
 void ActionManager::removeAll(Node* target) {
     NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
     if (!own) return;
-    std::vector<Entry*> running = std::move(own->running);
+    auto running = std::move(own->running);
     byNode_.drop(target->actionSlot_);
     for (Entry* e : running) retire(e, false);
     if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();

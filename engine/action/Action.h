@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Pool.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
 
 class Node;
 
-class Action {
+// Pooled (engine/core/Pool.h): every running node may hold a few.
+class Action : public Pooled {
 public:
     virtual ~Action() = default;
     // Binds the action to its node and records start values.
@@ -380,7 +382,9 @@ public:
     std::size_t size() const { return entries_.size() - removed_; }
 
   private:
-    struct Entry {
+    struct Entry : Pooled {
+        Entry(Node* t, std::shared_ptr<Action> a, unsigned long long f)
+            : target(t), action(std::move(a)), addedFrame(f) {}
         Node* target;
         std::shared_ptr<Action> action;
         bool removed = false;
@@ -395,10 +399,12 @@ public:
     // The running ones by node (in the order added) and by action.
     struct NodeActions {
         Node* node = nullptr;
-        std::vector<Entry*> running;
+        std::vector<Entry*, PoolAllocator<Entry*>> running;
     };
     NodeTable<NodeActions> byNode_;
-    std::unordered_map<const Action*, Entry*> byAction_;
+    std::unordered_map<const Action*, Entry*, std::hash<const Action*>, std::equal_to<>,
+                       PoolAllocator<std::pair<const Action* const, Entry*>>>
+        byAction_;
     bool stepping_ = false;
 };
 

@@ -20,9 +20,14 @@ AutoreleasePool& AutoreleasePool::instance() {
 
 void AutoreleasePool::drain() {
     while (!pending_.empty()) {
-        std::vector<Ref*> batch;
+        // The batch takes the pending list, and pending takes the spare room (a drain inside a release
+        // finds no spare and works with fresh lists).
+        std::vector<Ref*> batch = std::move(spare_);
+        batch.clear();
         batch.swap(pending_);
         for (Ref* r : batch) r->release();
+        batch.clear();
+        spare_ = std::move(batch);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Pool.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
@@ -37,7 +38,7 @@ enum class KeyCode { Back, Other };
 class EventListenerTouchOneByOne {
 public:
     static std::shared_ptr<EventListenerTouchOneByOne> create() {
-        return std::make_shared<EventListenerTouchOneByOne>();
+        return std::allocate_shared<EventListenerTouchOneByOne>(PoolAllocator<EventListenerTouchOneByOne>());
     }
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -53,7 +54,9 @@ public:
 
 class EventListenerKeyboard {
 public:
-    static std::shared_ptr<EventListenerKeyboard> create() { return std::make_shared<EventListenerKeyboard>(); }
+    static std::shared_ptr<EventListenerKeyboard> create() {
+        return std::allocate_shared<EventListenerKeyboard>(PoolAllocator<EventListenerKeyboard>());
+    }
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
     Node* node = nullptr;
@@ -96,7 +99,9 @@ public:
     // whether they are paused.
     struct NodeListeners {
         Node* node = nullptr;
-        TouchList touch;
+        std::vector<std::shared_ptr<EventListenerTouchOneByOne>,
+                    PoolAllocator<std::shared_ptr<EventListenerTouchOneByOne>>>
+            touch;
         int keys = 0, contacts = 0;
         bool paused = false;
     };

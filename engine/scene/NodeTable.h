@@ -28,6 +28,8 @@ class NodeTable {
         if (free_.empty()) {
             slot = static_cast<std::uint32_t>(records_.size());
             records_.emplace_back();
+            // Room for every slot to come free, so dropping never allocates.
+            if (free_.capacity() < records_.capacity()) free_.reserve(records_.capacity());
         } else {
             slot = free_.back();
             free_.pop_back();

@@ -18,7 +18,7 @@ Scheduler::NodeCalls* Scheduler::calls(const Node* target) {
 void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, float delay,
                          const std::string& key) {
     unschedule(target, key);
-    auto t = std::make_shared<Timer>();
+    auto t = std::allocate_shared<Timer>(PoolAllocator<Timer>());
     t->target = target;
     t->key = key;
     t->cb = std::move(cb);
@@ -83,7 +83,7 @@ void Scheduler::scheduleUpdate(Node* target) {
     NodeCalls& own = byNode_.add(target, target->timerSlot_);
     if (own.updater) return;
     target->hooked_ = true;
-    updaters_.push_back(std::make_unique<Updater>(Updater{target, Director::instance().frame(), false}));
+    updaters_.push_back(std::make_unique<Updater>(target, Director::instance().frame()));
     own.updater = updaters_.back().get();
 }
 

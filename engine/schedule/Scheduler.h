@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Pool.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
@@ -39,7 +40,8 @@ public:
         unsigned long long addedFrame;
         bool removed = false;
     };
-    struct Updater {
+    struct Updater : Pooled {
+        Updater(Node* t, unsigned long long f) : target(t), addedFrame(f) {}
         Node* target;
         unsigned long long addedFrame;
         bool removed = false;
@@ -47,7 +49,9 @@ public:
     // What a node has pending, found in constant time.
     struct NodeCalls {
         Node* node = nullptr;
-        std::unordered_map<std::string, Timer*> timers;
+        std::unordered_map<std::string, Timer*, std::hash<std::string>, std::equal_to<>,
+                           PoolAllocator<std::pair<const std::string, Timer*>>>
+            timers;
         Updater* updater = nullptr;
     };
     NodeCalls* calls(const Node* target);
