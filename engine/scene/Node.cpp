@@ -213,7 +213,7 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 void Node::stopAllActions() { Director::instance().getActionManager().removeAll(this); }
-void Node::stopAction(Action* a) { Director::instance().getActionManager().remove(a); }
+void Node::stopAction(Action* a) { Director::instance().getActionManager().remove(a, this); }
 void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeByTag(this, tag); }
 Action* Node::getActionByTag(int tag) const { return Director::instance().getActionManager().getByTag(this, tag); }
 int Node::getNumberOfRunningActions() const { return Director::instance().getActionManager().count(this); }
