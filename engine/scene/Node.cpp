@@ -24,16 +24,40 @@ bool Node::drawsBefore(const Node* a, const Node* b) {
     return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
 }
 
+struct Node::Cold : Pooled {
+    std::string name;
+    PhysicsBody* physicsBody = nullptr;
+};
+
 Node::Node() = default;
 
 Node::~Node() {
-    if (physicsBody_) setPhysicsBody(nullptr);
+    if (getPhysicsBody()) setPhysicsBody(nullptr);
     unhook();
     for (Node* c : children_) {
         if (!c) continue;
         c->parent_ = nullptr;
         c->release();
     }
+    delete cold_;
+}
+
+void Node::setName(const std::string& n) {
+    if (n.empty() && !cold_) return;
+    if (!cold_) cold_ = new Cold;
+    cold_->name = n;
+}
+
+const std::string& Node::getName() const {
+    static const std::string kNone;
+    return cold_ ? cold_->name : kNone;
+}
+
+PhysicsBody* Node::getPhysicsBody() const { return cold_ ? cold_->physicsBody : nullptr; }
+
+PhysicsBody*& Node::physicsBodySlot() {
+    if (!cold_) cold_ = new Cold;
+    return cold_->physicsBody;
 }
 
 Node* Node::create() { return createNode<Node>(); }
@@ -67,7 +91,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->tag_ = tag;
     child->arrival_ = ++gArrival;
     if (childHoles_ * 2 > children_.size()) compactChildren();
-    child->childSlot_ = children_.size();
+    child->childSlot_ = static_cast<std::uint32_t>(children_.size());
     children_.push_back(child);
     enterDrawOrder(child);
     child->transformChanged();
@@ -101,13 +125,13 @@ const std::vector<Node*>& Node::getChildren() const {
 void Node::compactChildren() const {
     std::erase(children_, nullptr);
     childHoles_ = 0;
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->childSlot_ = i;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->childSlot_ = static_cast<std::uint32_t>(i);
 }
 
 void Node::enterDrawOrder(Node* child) {
     // A list that is mostly gaps (children removed and none drawn since) is closed up first.
     if (drawHoles_ > 16 && drawHoles_ * 2 > drawOrder_.size()) resortChildren();
-    child->drawSlot_ = drawOrder_.size();
+    child->drawSlot_ = static_cast<std::uint32_t>(drawOrder_.size());
     drawOrder_.push_back(child);
     // Appended after every child it draws after: already in place.
     if (sortedCount_ + 1 == drawOrder_.size()) {
@@ -136,8 +160,8 @@ void Node::resortChildren() {
     std::sort(mid, drawOrder_.end(), before);
     if (sorted > 0 && mid != drawOrder_.end() && before(*mid, *(mid - 1)))
         std::inplace_merge(drawOrder_.begin(), mid, drawOrder_.end(), before);
-    for (std::size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i]->drawSlot_ = i;
-    sortedCount_ = drawOrder_.size();
+    for (std::size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i]->drawSlot_ = static_cast<std::uint32_t>(i);
+    sortedCount_ = static_cast<std::uint32_t>(drawOrder_.size());
     drawHoles_ = 0;
 }
 
@@ -164,7 +188,7 @@ Node* Node::getChildByTag(int tag) const {
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : children_)
-        if (c && c->name_ == name) return c;
+        if (c && c->getName() == name) return c;
     return nullptr;
 }
 

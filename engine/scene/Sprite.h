@@ -25,9 +25,10 @@ public:
     std::string dumpPicture() const override { return picture_; }
 
 protected:
-    std::string picture_;
+    // (What drawing reads first, next to the node's own fields.)
     const Texture* texture_ = nullptr;
     BlendFunc blend_;
+    std::string picture_;
 };
 
 // Appends the four vertices of a textured rectangle (w x h in node space) to `out`.
