@@ -548,6 +548,13 @@ Action* ActionManager::getByTag(const Node* target, int tag) const {
     return nullptr;
 }
 
+void ActionManager::prefetch(const Node* target) const { byNode_.prefetch(target->actionSlot_); }
+
+void ActionManager::prefetchItems(const Node* target) const {
+    if (const NodeActions* own = byNode_.find(target, target->actionSlot_))
+        for (Action* a : own->running) __builtin_prefetch(a);
+}
+
 int ActionManager::count(const Node* target) const {
     const NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
     return own ? static_cast<int>(own->running.size()) : 0;

@@ -408,6 +408,9 @@ public:
     int count(const Node* target) const;
     void update(float dt);
     std::size_t size() const { return entries_.size() - removed_; }
+    // For removals: starts fetching the node's record, then (a second call) its actions.
+    void prefetch(const Node* target) const;
+    void prefetchItems(const Node* target) const;
 
   private:
     void retire(Action* a, bool dropFromNode = true);

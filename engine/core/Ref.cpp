@@ -25,7 +25,11 @@ void AutoreleasePool::drain() {
         std::vector<Ref*> batch = std::move(spare_);
         batch.clear();
         batch.swap(pending_);
-        for (Ref* r : batch) r->release();
+        // Many objects let go at once lie anywhere in memory: fetch a few ahead.
+        for (std::size_t i = 0, n = batch.size(); i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(batch[i + 8]);
+            batch[i]->release();
+        }
         batch.clear();
         spare_ = std::move(batch);
     }

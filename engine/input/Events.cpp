@@ -90,6 +90,13 @@ bool EventDispatcher::isPaused(const Node* node) const {
     return own && own->paused;
 }
 
+void EventDispatcher::prefetch(const Node* node) const { byNode_.prefetch(node->listenerSlot_); }
+
+void EventDispatcher::prefetchItems(const Node* node) const {
+    if (const NodeListeners* own = byNode_.find(node, node->listenerSlot_))
+        for (auto& l : own->touch) __builtin_prefetch(l.get());
+}
+
 std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
     Scene* scene = Director::instance().getRunningScene();
     if (ordered_ && orderedTree_ == Node::treeVersion() && orderedScene_ == scene) return ordered_;

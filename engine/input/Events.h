@@ -76,6 +76,9 @@ public:
     void pauseEventListenersForTarget(Node* node);
     void resumeEventListenersForTarget(Node* node);
     bool isPaused(const Node* node) const;
+    // For removals: starts fetching the node's record, then (a second call) its listeners.
+    void prefetch(const Node* node) const;
+    void prefetchItems(const Node* node) const;
 
     void touchBegan(Touch& t);
     void touchMoved(Touch& t);

@@ -102,6 +102,9 @@ void Node::addChild(Node* child, int z, int tag) {
 
 void Node::detachChild(Node* child, bool doCleanup) {
     if (!isChild(child)) return;
+    // Its places in the two lists are needed at the end: fetch them while the callbacks run.
+    __builtin_prefetch(&children_[child->childSlot_], 1);
+    if (child->drawSlot_ < drawOrder_.size()) __builtin_prefetch(&drawOrder_[child->drawSlot_], 1);
     if (child->running_) child->onExit();
     if (doCleanup) child->cleanup();
     // The callbacks above may have moved it already.
@@ -280,6 +283,14 @@ void Node::unhook() {
     if (!hooked_) return;
     hooked_ = false;
     auto& d = Director::instance();
+    // What the three services keep for this node lies anywhere in memory: fetch all of it at once, the
+    // records first and then what they list, before working through it.
+    d.getActionManager().prefetch(this);
+    d.getScheduler().prefetch(this);
+    d.getEventDispatcher().prefetch(this);
+    d.getActionManager().prefetchItems(this);
+    d.getScheduler().prefetchItems(this);
+    d.getEventDispatcher().prefetchItems(this);
     d.getActionManager().removeAll(this);
     d.getScheduler().unscheduleAll(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);

@@ -27,7 +27,7 @@ void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, 
     t->nextFire = delay >= 0 ? delay : t->interval;
     t->addedFrame = Director::instance().frame();
     target->hooked_ = true;
-    byNode_.add(target, target->timerSlot_).timers[key] = t.get();
+    byNode_.add(target, target->timerSlot_).timers.push_back(t.get());
     timers_.push_back(std::move(t));
 }
 
@@ -37,7 +37,7 @@ void Scheduler::retire(Timer* t) {
     ++removedTimers_;
     NodeCalls* own = calls(t->target);
     if (!own) return;
-    if (auto k = own->timers.find(t->key); k != own->timers.end() && k->second == t) own->timers.erase(k);
+    std::erase(own->timers, t);
     if (own->timers.empty() && !own->updater) byNode_.drop(t->target->timerSlot_);
 }
 
@@ -51,16 +51,16 @@ void Scheduler::compact() {
 void Scheduler::unschedule(Node* target, const std::string& key) {
     NodeCalls* own = calls(target);
     if (!own) return;
-    auto k = own->timers.find(key);
-    if (k == own->timers.end()) return;
-    retire(k->second);
+    Timer* t = own->find(key);
+    if (!t) return;
+    retire(t);
     if (removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) compact();
 }
 
 void Scheduler::unscheduleAll(Node* target) {
     NodeCalls* own = calls(target);
     if (!own) return;
-    for (auto& [key, t] : own->timers) {
+    for (Timer* t : own->timers) {
         t->removed = true;
         ++removedTimers_;
     }
@@ -76,7 +76,14 @@ void Scheduler::unscheduleAll(Node* target) {
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
     const NodeCalls* own = target ? byNode_.find(target, target->timerSlot_) : nullptr;
-    return own && own->timers.count(key) > 0;
+    return own && own->find(key);
+}
+
+void Scheduler::prefetch(const Node* target) const { byNode_.prefetch(target->timerSlot_); }
+
+void Scheduler::prefetchItems(const Node* target) const {
+    if (const NodeCalls* own = byNode_.find(target, target->timerSlot_))
+        for (Timer* t : own->timers) __builtin_prefetch(t);
 }
 
 void Scheduler::scheduleUpdate(Node* target) {

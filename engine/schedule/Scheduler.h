@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Pool.h"
@@ -25,6 +24,9 @@ public:
     void unscheduleAll(Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;
     void scheduleUpdate(Node* target);
+    // For removals: starts fetching the node's record, then (a second call) what it lists.
+    void prefetch(const Node* target) const;
+    void prefetchItems(const Node* target) const;
     void unscheduleUpdate(Node* target);
     // Per-frame calls first, then timers.
     void update(float dt);
@@ -49,9 +51,13 @@ public:
     // What a node has pending, found in constant time.
     struct NodeCalls {
         Node* node = nullptr;
-        std::unordered_map<std::string, Timer*, std::hash<std::string>, std::equal_to<>,
-                           PoolAllocator<std::pair<const std::string, Timer*>>>
-            timers;
+        // Few per node: found by key in one small block (a hash table costs a removal two more blocks).
+        std::vector<Timer*, PoolAllocator<Timer*>> timers;
+        Timer* find(const std::string& key) const {
+            for (Timer* t : timers)
+                if (t->key == key) return t;
+            return nullptr;
+        }
         Updater* updater = nullptr;
     };
     NodeCalls* calls(const Node* target);
