@@ -40,16 +40,19 @@ public:
     static std::shared_ptr<EventListenerTouchOneByOne> create() {
         return std::allocate_shared<EventListenerTouchOneByOne>(PoolAllocator<EventListenerTouchOneByOne>());
     }
+    // (What a touch asks of every listener comes first: one cache line with the pooled block's counts.)
+    // Filled in by the dispatcher.
+    Node* node = nullptr;
+    bool swallow = false;
+    bool removed = false;
+    bool paused = false;     // its node's listeners are paused
+    bool hasClaims = false;  // claimed is not empty
     std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::vector<int> claimed;  // touch ids this listener took
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
     void setSwallowTouches(bool s) { swallow = s; }
-    bool swallow = false;
-    // Filled in by the dispatcher.
-    Node* node = nullptr;
-    bool removed = false;
-    std::vector<int> claimed;  // touch ids this listener took
 };
 
 class EventListenerKeyboard {

@@ -112,6 +112,11 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return parent_; }
+    // Starts fetching what a frame or a touch reads of this node (for walks over many nodes).
+    void prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&local_);
+    }
     // Children sorted by (z, insertion order).
     std::vector<Node*> sortedChildren() const;
     // Counts every change of the tree's shape or order anywhere (children added or removed, z changed,
@@ -216,11 +221,16 @@ public:
     // left), then those added or reordered since, unsorted.
     std::vector<Node*> drawOrder_;
     std::uint32_t sortedCount_ = 0, drawHoles_ = 0;
-    mutable Affine local_;
 
   protected:
     Vec2 position_;
     Vec2 anchor_;
+
+  private:
+    // From here to the end of the hot part is one cache line: all a touch on the node reads.
+    mutable Affine local_;
+
+  protected:
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
 
@@ -241,6 +251,8 @@ public:
 
   protected:
     bool updateScheduled_ : 1 = false;
+    // A byte of the same line for a subclass's own flags that frames or touches read (a button's state).
+    std::uint8_t ownFlags_ = 0;
     // For subclasses that set a transform field directly.
     void transformChanged() {
         localDirty_ = true;
