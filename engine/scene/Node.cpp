@@ -314,9 +314,10 @@ void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
     Affine world = parentToWorld * getNodeToParentTransform();
     sortChildren();
     // By index, skipping gaps: drawing must not change the tree, but if it does the walk stays sound.
-    // Large child lists are mostly far from the cache: fetch a few children ahead.
+    // Large child lists are mostly far from the cache (and in drawing order, not memory order): fetch
+    // a few children ahead.
     auto ahead = [this](std::size_t i) {
-        if (i + 4 < drawOrder_.size() && drawOrder_[i + 4]) __builtin_prefetch(drawOrder_[i + 4]);
+        if (i + 6 < drawOrder_.size() && drawOrder_[i + 6]) drawOrder_[i + 6]->prefetch(true);
     };
     std::size_t i = 0;
     for (; i < drawOrder_.size(); ++i) {

@@ -112,10 +112,12 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return parent_; }
-    // Starts fetching what a frame or a touch reads of this node (for walks over many nodes).
-    void prefetch() const {
+    // Starts fetching what a frame or a touch reads of this node (for walks over many nodes): its two
+    // hot lines, and with `drawing` also the first fields of the subclass (which its draw() reads).
+    void prefetch(bool drawing = false) const {
         __builtin_prefetch(this);
         __builtin_prefetch(&local_);
+        if (drawing) __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Node));
     }
     // Children sorted by (z, insertion order).
     std::vector<Node*> sortedChildren() const;
