@@ -487,7 +487,7 @@ void ActionManager::retire(Action* a, bool dropFromNode) {
     ++removed_;
     Node* n = a->runner_;
     if (NodeActions* own = dropFromNode ? byNode_.find(n, n->actionSlot_) : nullptr) {
-        std::erase(own->running, a);
+        own->running.erase(a);
         if (own->running.empty()) byNode_.drop(n->actionSlot_);
     }
     a->stop();

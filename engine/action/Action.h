@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Pool.h"
+#include "engine/core/SmallList.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
@@ -426,7 +427,7 @@ public:
     // The running ones by node, in the order added.
     struct NodeActions {
         Node* node = nullptr;
-        std::vector<Action*, PoolAllocator<Action*>> running;
+        SmallList<Action*> running;
     };
     NodeTable<NodeActions> byNode_;
     bool stepping_ = false;

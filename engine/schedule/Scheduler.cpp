@@ -37,7 +37,7 @@ void Scheduler::retire(Timer* t) {
     ++removedTimers_;
     NodeCalls* own = calls(t->target);
     if (!own) return;
-    std::erase(own->timers, t);
+    own->timers.erase(t);
     if (own->timers.empty() && !own->updater) byNode_.drop(t->target->timerSlot_);
 }
 

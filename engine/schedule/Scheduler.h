@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Pool.h"
+#include "engine/core/SmallList.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
@@ -52,7 +53,7 @@ public:
     struct NodeCalls {
         Node* node = nullptr;
         // Few per node: found by key in one small block (a hash table costs a removal two more blocks).
-        std::vector<Timer*, PoolAllocator<Timer*>> timers;
+        SmallList<Timer*> timers;
         Timer* find(const std::string& key) const {
             for (Timer* t : timers)
                 if (t->key == key) return t;
