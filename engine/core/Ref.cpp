@@ -27,7 +27,11 @@ void AutoreleasePool::drain() {
         batch.swap(pending_);
         // Many objects let go at once lie anywhere in memory: fetch a few ahead.
         for (std::size_t i = 0, n = batch.size(); i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(batch[i + 8]);
+            // (Its first four lines: a destructor reads the whole of most objects.)
+            if (i + 8 < n) {
+                const char* p = reinterpret_cast<const char*>(batch[i + 8]);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+            }
             batch[i]->release();
         }
         batch.clear();

@@ -169,6 +169,10 @@ void Node::resortChildren() {
 }
 
 void Node::removeFromParentAndCleanup(bool doCleanup) {
+    // A node removed at random is far from the cache: fetch its lines together rather than one by one as
+    // the removal reaches them (the parent, then its place in the parent, then its flags and type).
+    __builtin_prefetch(this);
+    __builtin_prefetch(&children_);
     if (parent_) parent_->detachChild(this, doCleanup);
 }
 
