@@ -560,6 +560,9 @@ int ActionManager::count(const Node* target) const {
     return own ? static_cast<int>(own->running.size()) : 0;
 }
 
+// How many steps ahead the step loop fetches (a step takes some 10 ns, memory some 150).
+constexpr std::size_t kAhead = 12;
+
 void ActionManager::update(float dt) {
     const auto frame = static_cast<std::uint32_t>(Director::instance().frame());
     stepping_ = true;
@@ -568,8 +571,8 @@ void ActionManager::update(float dt) {
     // (The list is read afresh each time round: a step may reset the manager.)
     for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
         // With many actions most are far from the cache: fetch a few steps ahead, and their nodes.
-        if (i + 8 < n && i + 8 < entries_.size()) __builtin_prefetch(entries_[i + 8]);
-        if (i + 4 < n && i + 4 < entries_.size()) __builtin_prefetch(entries_[i + 4]->runner_);
+        if (i + kAhead * 2 < n && i + kAhead * 2 < entries_.size()) __builtin_prefetch(entries_[i + kAhead * 2]);
+        if (i + kAhead < n && i + kAhead < entries_.size()) entries_[i + kAhead]->runner_->prefetch();
         Action* a = entries_[i];
         // (Frames are compared in their low bits: an action waits at most one frame for its first step.)
         if (a->removed_ || a->addedFrame_ == frame || !a->runner_->isRunning()) continue;

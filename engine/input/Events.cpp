@@ -130,8 +130,8 @@ void EventDispatcher::deliver(Touch& t, int phase) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         // With many listeners most are far from the cache: fetch the ones a few steps ahead, and (when a
         // touch begins) their nodes.
-        if (i + 8 < all.size()) __builtin_prefetch(all[i + 8].get());
-        if (phase == 0 && i + 4 < all.size() && all[i + 4]->node) all[i + 4]->node->prefetch();
+        if (i + 16 < all.size()) __builtin_prefetch(all[i + 16].get());
+        if (phase == 0 && i + 8 < all.size() && all[i + 8]->node) all[i + 8]->node->prefetch();
         const auto& l = all[i];
         if (l->removed) continue;
         if (phase == 0) {

@@ -319,9 +319,9 @@ void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
     sortChildren();
     // By index, skipping gaps: drawing must not change the tree, but if it does the walk stays sound.
     // Large child lists are mostly far from the cache (and in drawing order, not memory order): fetch
-    // a few children ahead.
+    // a dozen children ahead (drawing one takes some 10 ns, memory some 150).
     auto ahead = [this](std::size_t i) {
-        if (i + 6 < drawOrder_.size() && drawOrder_[i + 6]) drawOrder_[i + 6]->prefetch(true);
+        if (i + 12 < drawOrder_.size() && drawOrder_[i + 12]) drawOrder_[i + 12]->prefetch(true);
     };
     std::size_t i = 0;
     for (; i < drawOrder_.size(); ++i) {
