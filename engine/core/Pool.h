@@ -1,9 +1,10 @@
 // Pooled storage for the engine's many small objects (nodes, actions, timers, listeners and the records
-// the services keep for them). Each size class carves its objects one after another out of large
-// blocks, so objects made one after another (a scene's nodes as it builds them) lie together in memory,
-// and a freed object goes onto its class's free list: freeing never walks the heap, and a burst of
-// removals costs no more per object at 100,000 objects than at 1,000. Blocks are kept for reuse, never
-// handed back. Each thread has its own pools; an object may be freed on another thread than made it.
+// the services keep for them). Each size class keeps its objects in large blocks with a bit per place,
+// and a new object takes the lowest free place: objects made one after another (a scene's nodes as it
+// builds them) lie together in address order however the ones before them were freed, and freeing
+// never walks the heap, so a burst of removals costs no more per object at 100,000 objects than at
+// 1,000. Blocks are kept for reuse, never handed back. Each thread has its own pools; an object freed on
+// another thread than made it goes back to its own thread's pools.
 // Sanitizer builds use the ordinary heap, so use after free is still caught.
 #pragma once
 #include <cstddef>
@@ -16,6 +17,8 @@ namespace pool {
 inline constexpr std::size_t kLargest = 1024;
 void* allocate(std::size_t size);
 void deallocate(void* p, std::size_t size) noexcept;
+// False in sanitizer builds (everything comes from the ordinary heap).
+bool enabled();
 }  // namespace pool
 
 // A base that makes a class (and its subclasses) pooled. The class must be deleted through its own
