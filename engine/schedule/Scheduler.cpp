@@ -25,7 +25,7 @@ void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, 
     t->interval = std::max(0.0f, interval);
     t->repeat = repeat;
     t->nextFire = delay >= 0 ? delay : t->interval;
-    t->addedFrame = Director::instance().frame();
+    t->addedFrame = static_cast<std::uint32_t>(Director::instance().frame());
     target->hooked_ = true;
     byNode_.add(target, target->timerSlot_).timers.push_back(t.get());
     timers_.push_back(std::move(t));
@@ -117,7 +117,7 @@ void Scheduler::update(float dt) {
     }
     for (std::size_t i = 0, n = timers_.size(); i < n; ++i) {
         std::shared_ptr<Timer> t = timers_[i];
-        if (t->removed || t->addedFrame >= frame || !t->target->isRunning()) continue;
+        if (t->removed || t->addedFrame == static_cast<std::uint32_t>(frame) || !t->target->isRunning()) continue;
         t->elapsed += dt;
         while (!t->removed && t->elapsed + kEpsilon >= t->nextFire) {
             ++t->fired;

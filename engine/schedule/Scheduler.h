@@ -3,6 +3,7 @@
 // during frame F first count time in frame F + 1, so "after d seconds" is measured from the moment of
 // scheduling. Removal during a call (even of the call itself) is safe.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +41,9 @@ public:
         Callback cb;
         double interval, nextFire, elapsed = 0;
         int repeat, fired = 0;
-        unsigned long long addedFrame;
+        // The frame it was scheduled in (low bits: it waits one frame at most), so a timer with its
+        // shared count fits two cache lines.
+        std::uint32_t addedFrame;
         bool removed = false;
     };
     struct Updater : Pooled {
