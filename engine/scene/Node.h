@@ -222,9 +222,11 @@ public:
     // Children in drawing order: the first sortedCount_ in (z, arrival) order (with nulls where children
     // left), then those added or reordered since, unsorted.
     std::vector<Node*> drawOrder_;
-    std::uint32_t sortedCount_ = 0, drawHoles_ = 0;
 
   protected:
+    // The picture the node draws, for the types that draw one (sprites, particles): what their draw()
+    // reads first, here in the hot line rather than in the subclass.
+    const Texture* texture_ = nullptr;
     Vec2 position_;
     Vec2 anchor_;
 
@@ -279,7 +281,7 @@ public:
     // Brings drawOrder_ to (z, arrival) order with no gaps: nothing to do when nothing changed, and
     // otherwise linear in the children plus sorting only those added or reordered since.
     void sortChildren() {
-        if (sortedCount_ != drawOrder_.size() || drawHoles_) resortChildren();
+        if (!drawOrder_.empty() && (sortedCount_ != drawOrder_.size() || drawHoles_)) resortChildren();
     }
     void resortChildren();
     static bool drawsBefore(const Node* a, const Node* b);
@@ -287,6 +289,8 @@ public:
     // Children in insertion order; a removed child leaves a null that is closed up later (before
     // getChildren() hands the list out, or once half the list is gaps).
     mutable std::vector<Node*> children_;
+    // (Of the drawing order, read only for nodes with children.)
+    std::uint32_t sortedCount_ = 0, drawHoles_ = 0;
     mutable std::uint32_t childHoles_ = 0;
     // This node's places in its parent's two lists.
     mutable std::uint32_t childSlot_ = 0;

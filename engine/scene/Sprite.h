@@ -25,8 +25,7 @@ public:
     std::string dumpPicture() const override { return picture_; }
 
 protected:
-    // (What drawing reads first, next to the node's own fields.)
-    const Texture* texture_ = nullptr;
+    // (The picture itself is the node's texture_.)
     BlendFunc blend_;
     std::string picture_;
 };
