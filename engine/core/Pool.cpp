@@ -65,7 +65,12 @@ struct Pools {
 
 // Each thread's pools are made at its first object and never freed, so an object outliving its thread
 // can still be handed back.
+#if defined(__EMSCRIPTEN__)
+thread_local Pools* tPools = nullptr;
+#else
+// (Initial-exec: the engine is linked into the program, so this is a plain offset from the thread.)
 __attribute__((tls_model("initial-exec"))) thread_local Pools* tPools = nullptr;
+#endif
 
 Pools& myPools() {
     if (!tPools) {
