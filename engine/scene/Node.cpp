@@ -320,8 +320,21 @@ void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
     // By index, skipping gaps: drawing must not change the tree, but if it does the walk stays sound.
     // Large child lists are mostly far from the cache (and in drawing order, not memory order): fetch
     // a dozen children ahead (drawing one takes some 10 ns, memory some 150).
-    auto ahead = [this](std::size_t i) {
-        if (i + 12 < drawOrder_.size() && drawOrder_[i + 12]) drawOrder_[i + 12]->prefetch(true);
+    // A child with children of its own (a layer) also has its drawing order fetched half as far ahead,
+    // and a quarter as far ahead its first dozen children, so a walk entering it does not wait for them.
+    constexpr std::size_t kAhead = 12;
+    const std::size_t count = drawOrder_.size();
+    auto ahead = [this, count](std::size_t i) {
+        if (i + kAhead < count && drawOrder_[i + kAhead]) drawOrder_[i + kAhead]->prefetch(true);
+        if (i + kAhead / 2 < count)
+            if (const Node* c = drawOrder_[i + kAhead / 2]; c && !c->drawOrder_.empty()) {
+                __builtin_prefetch(c->drawOrder_.data());
+                __builtin_prefetch(c->drawOrder_.data() + 8);
+            }
+        if (i + kAhead / 4 < count)
+            if (const Node* c = drawOrder_[i + kAhead / 4]; c && !c->drawOrder_.empty())
+                for (std::size_t j = 0; j < kAhead && j < c->drawOrder_.size(); ++j)
+                    if (c->drawOrder_[j]) c->drawOrder_[j]->prefetch(true);
     };
     std::size_t i = 0;
     for (; i < drawOrder_.size(); ++i) {
