@@ -213,72 +213,80 @@ static float totalOf(const std::vector<std::unique_ptr<FiniteTimeAction>>& v) {
     return d;
 }
 
-Sequence::Sequence(std::vector<std::unique_ptr<FiniteTimeAction>> steps)
-    : FiniteTimeAction(totalOf(steps)), steps_(std::move(steps)) {
+Sequence::Sequence(std::vector<std::unique_ptr<FiniteTimeAction>> steps) : FiniteTimeAction(totalOf(steps)) {
+    if (steps.empty()) return;
+    steps_ = PoolAllocator<Step>().allocate(steps.size());
     float acc = 0;
-    for (auto& s : steps_) {
+    for (auto& s : steps) {
         acc += s->getDuration();
-        ends_.push_back(acc);
+        new (&steps_[count_++]) Step{std::move(s), acc};
     }
-    state_.assign(steps_.size(), 0);
+}
+
+Sequence::~Sequence() {
+    for (std::uint32_t i = 0; i < count_; ++i) steps_[i].~Step();
+    if (steps_) PoolAllocator<Step>().deallocate(steps_, count_);
 }
 
 void Sequence::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
-    std::fill(state_.begin(), state_.end(), 0);
+    for (std::uint32_t i = 0; i < count_; ++i) steps_[i].state = 0;
 }
 
 void Sequence::update(float t) {
-    if (steps_.empty() || !target_) return;
+    if (!count_ || !target_) return;
     Node* target = target_;
     float T = t * duration_;
     if (t >= 1) T = duration_;
-    int n = static_cast<int>(steps_.size());
+    int n = static_cast<int>(count_);
     int idx = n - 1;
     for (int i = 0; i < n; ++i)
-        if (T < ends_[i]) {
+        if (T < steps_[i].end) {
             idx = i;
             break;
         }
     // Going back in time (bounce easings): rewind later steps that had started.
     for (int i = n - 1; i > idx; --i)
-        if (state_[i] != 0) {
-            steps_[i]->update(0);
-            state_[i] = 1;
+        if (steps_[i].state != 0) {
+            steps_[i].action->update(0);
+            steps_[i].state = 1;
         }
     for (int i = 0; i < idx; ++i) {
-        if (state_[i] == 2) continue;
-        if (state_[i] == 0) steps_[i]->startWithTarget(target);
-        state_[i] = 2;
-        steps_[i]->update(1);
+        Step& s = steps_[i];
+        if (s.state == 2) continue;
+        if (s.state == 0) s.action->startWithTarget(target);
+        s.state = 2;
+        s.action->update(1);
         if (!target_) return;  // the step stopped us
     }
-    float begin = idx > 0 ? ends_[idx - 1] : 0;
-    float d = steps_[idx]->getDuration();
+    Step& cur = steps_[idx];
+    float begin = idx > 0 ? steps_[idx - 1].end : 0;
+    float d = cur.action->getDuration();
     float local = d > 0 ? (T - begin) / d : 1;
     if (t >= 1) local = 1;
-    if (state_[idx] == 0) {
-        steps_[idx]->startWithTarget(target);
-        state_[idx] = 1;
+    if (cur.state == 0) {
+        cur.action->startWithTarget(target);
+        cur.state = 1;
     }
     if (local >= 1 - kEndEpsilon) {
         local = 1;
-        state_[idx] = 2;
-    } else if (state_[idx] == 2) {
-        state_[idx] = 1;
+        cur.state = 2;
+    } else if (cur.state == 2) {
+        cur.state = 1;
     }
-    steps_[idx]->update(local);
+    cur.action->update(local);
 }
 
 void Sequence::stop() {
-    for (size_t i = 0; i < steps_.size(); ++i)
-        if (state_[i] == 1) steps_[i]->stop();
+    for (std::uint32_t i = 0; i < count_; ++i)
+        if (steps_[i].state == 1) steps_[i].action->stop();
     FiniteTimeAction::stop();
 }
 
 Action* Sequence::clone() const {
     std::vector<std::unique_ptr<FiniteTimeAction>> c;
-    for (auto& s : steps_) c.emplace_back(static_cast<FiniteTimeAction*>(s->clone()));
+    for (std::uint32_t i = 0; i < count_; ++i)
+        c.emplace_back(static_cast<FiniteTimeAction*>(steps_[i].action->clone()));
     return new Sequence(std::move(c));
 }
 
@@ -439,69 +447,112 @@ float EaseAction::apply(Ease kind, float t, float rate) {
 }
 
 // --- manager
+ActionManager::~ActionManager() {
+    for (Action* a : entries_) letGo(a);
+}
+
+ActionManager& ActionManager::operator=(ActionManager&& other) noexcept {
+    if (this == &other) return *this;
+    std::vector<Action*> old = std::move(entries_);
+    entries_ = std::move(other.entries_);
+    other.entries_.clear();
+    removed_ = other.removed_;
+    other.removed_ = 0;
+    byNode_ = std::move(other.byNode_);
+    other.byNode_.clear();
+    // (stepping_ stays: a step in progress finishes its walk over the new, empty list.)
+    for (Action* a : old) letGo(a);
+    return *this;
+}
+
+void ActionManager::letGo(Action* a) {
+    if (--a->holds_ == 0) delete a;
+}
+
 void ActionManager::add(Node* target, Action* action) {
     if (!target || !action) return;
     action->startWithTarget(target);
     target->hooked_ = true;
-    auto e = std::make_unique<Entry>(
-        Entry{target, std::shared_ptr<Action>(action), false, Director::instance().frame()});
-    byNode_.add(target, target->actionSlot_).running.push_back(e.get());
-    byAction_[action] = e.get();
-    entries_.push_back(std::move(e));
+    action->holds_ = 1;
+    action->removed_ = false;
+    action->runner_ = target;
+    action->addedFrame_ = static_cast<std::uint32_t>(Director::instance().frame());
+    byNode_.add(target, target->actionSlot_).running.push_back(action);
+    entries_.push_back(action);
 }
 
-// Marks a running entry ended and drops it from the indexes; the list closes up later.
-void ActionManager::retire(Entry* e, bool dropFromNode) {
-    e->removed = true;
+// Marks a running action ended and drops it from its node's list; the step list closes up later.
+void ActionManager::retire(Action* a, bool dropFromNode) {
+    a->removed_ = true;
     ++removed_;
-    if (auto it = byAction_.find(e->action.get()); it != byAction_.end() && it->second == e)
-        byAction_.erase(it);
-    if (NodeActions* own = dropFromNode ? byNode_.find(e->target, e->target->actionSlot_) : nullptr) {
-        std::erase(own->running, e);
-        if (own->running.empty()) byNode_.drop(e->target->actionSlot_);
+    Node* n = a->runner_;
+    if (NodeActions* own = dropFromNode ? byNode_.find(n, n->actionSlot_) : nullptr) {
+        own->running.erase(a);
+        if (own->running.empty()) byNode_.drop(n->actionSlot_);
     }
-    e->action->stop();
+    a->stop();
 }
 
 void ActionManager::compact() {
     if (stepping_ || removed_ == 0) return;
-    std::erase_if(entries_, [](const auto& e) { return e->removed; });
+    std::erase_if(entries_, [](Action* a) {
+        if (!a->removed_) return false;
+        letGo(a);
+        return true;
+    });
     removed_ = 0;
 }
 
 void ActionManager::removeAll(Node* target) {
     NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
     if (!own) return;
-    std::vector<Entry*> running = std::move(own->running);
+    auto running = std::move(own->running);
     byNode_.drop(target->actionSlot_);
-    for (Entry* e : running) retire(e, false);
-    if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
+    for (Action* a : running) retire(a, false);
+    compactIfSparse();
 }
 
-void ActionManager::remove(Action* action) {
-    auto it = byAction_.find(action);
-    if (it == byAction_.end()) return;
-    retire(it->second);
-    if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
+void ActionManager::remove(Action* action, const Node* hint) {
+    if (!action) return;
+    // Only pointers are compared until the action is found running: one that ended may be gone.
+    bool found = false;
+    if (const NodeActions* own = hint ? byNode_.find(hint, hint->actionSlot_) : nullptr)
+        found = std::find(own->running.begin(), own->running.end(), action) != own->running.end();
+    if (!found)
+        for (Action* a : entries_)
+            if (a == action && !a->removed_) {
+                found = true;
+                break;
+            }
+    if (!found) return;
+    retire(action);
+    compactIfSparse();
 }
 
 void ActionManager::removeByTag(Node* target, int tag) {
     NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
     if (!own) return;
-    for (Entry* e : own->running)
-        if (e->action->getTag() == tag) {
-            retire(e);
+    for (Action* a : own->running)
+        if (a->getTag() == tag) {
+            retire(a);
             break;
         }
-    if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
+    compactIfSparse();
 }
 
 Action* ActionManager::getByTag(const Node* target, int tag) const {
     const NodeActions* own = target ? byNode_.find(target, target->actionSlot_) : nullptr;
     if (!own) return nullptr;
-    for (Entry* e : own->running)
-        if (e->action->getTag() == tag) return e->action.get();
+    for (Action* a : own->running)
+        if (a->getTag() == tag) return a;
     return nullptr;
+}
+
+void ActionManager::prefetch(const Node* target) const { byNode_.prefetch(target->actionSlot_); }
+
+void ActionManager::prefetchItems(const Node* target) const {
+    if (const NodeActions* own = byNode_.find(target, target->actionSlot_))
+        for (Action* a : own->running) __builtin_prefetch(a);
 }
 
 int ActionManager::count(const Node* target) const {
@@ -509,24 +560,26 @@ int ActionManager::count(const Node* target) const {
     return own ? static_cast<int>(own->running.size()) : 0;
 }
 
+// How many steps ahead the step loop fetches (a step takes some 10 ns, memory some 150).
+constexpr std::size_t kAhead = 12;
+
 void ActionManager::update(float dt) {
-    const auto frame = Director::instance().frame();
+    const auto frame = static_cast<std::uint32_t>(Director::instance().frame());
     stepping_ = true;
     // Actions added while stepping go to the end and first step next frame.
     const std::size_t n = entries_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // With many actions most are far from the cache: fetch a few steps ahead.
-        if (i + 8 < n) __builtin_prefetch(entries_[i + 8].get());
-        if (i + 4 < n) {
-            __builtin_prefetch(entries_[i + 4]->action.get());
-            __builtin_prefetch(entries_[i + 4]->target);
-        }
-        Entry* e = entries_[i].get();
-        if (e->removed || e->addedFrame >= frame) continue;
-        if (!e->target->isRunning()) continue;
-        std::shared_ptr<Action> keep = e->action;
-        keep->step(dt);
-        if (keep->isDone() && !e->removed) retire(e);
+    // (The list is read afresh each time round: a step may reset the manager.)
+    for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
+        // With many actions most are far from the cache: fetch a few steps ahead, and their nodes.
+        if (i + kAhead * 2 < n && i + kAhead * 2 < entries_.size()) __builtin_prefetch(entries_[i + kAhead * 2]);
+        if (i + kAhead < n && i + kAhead < entries_.size()) entries_[i + kAhead]->runner_->prefetch();
+        Action* a = entries_[i];
+        // (Frames are compared in their low bits: an action waits at most one frame for its first step.)
+        if (a->removed_ || a->addedFrame_ == frame || !a->runner_->isRunning()) continue;
+        ++a->holds_;
+        a->step(dt);
+        if (a->isDone() && !a->removed_) retire(a);
+        letGo(a);
     }
     stepping_ = false;
     compact();

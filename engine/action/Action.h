@@ -3,6 +3,7 @@
 // that ends inside a frame hands the left-over time to the next step, so a sequence lands exactly on its
 // end value at its total time.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,13 +11,16 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Pool.h"
+#include "engine/core/SmallList.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
 
 class Node;
 
-class Action {
+// Pooled (engine/core/Pool.h): every running node may hold a few.
+class Action : public Pooled {
 public:
     virtual ~Action() = default;
     // Binds the action to its node and records start values.
@@ -34,6 +38,15 @@ public:
 protected:
     Node* target_ = nullptr;
     int tag_ = -1;
+
+  private:
+    // Kept by the action manager for a running action, in the action itself so stepping reads one
+    // object (and small: most actions fit one cache line).
+    friend class ActionManager;
+    std::uint32_t addedFrame_ = 0;  // the frame it was added in (low bits): it first steps in the next
+    Node* runner_ = nullptr;        // the node it runs on (target_ is cleared when it stops)
+    std::uint8_t holds_ = 0;        // the manager's list, and a step in progress
+    bool removed_ = false;          // ended: skipped, and closed up later
 };
 
 // An action with a duration (instants have duration 0).
@@ -279,9 +292,19 @@ public:
     Action* clone() const override;
 
 private:
-    std::vector<std::unique_ptr<FiniteTimeAction>> steps_;
-    std::vector<float> ends_;
-    std::vector<int> state_;  // 0 not started, 1 started, 2 finished
+    // One pooled block of steps, so a step reads one block (and the sequence fits one cache line).
+    struct Step {
+        std::unique_ptr<FiniteTimeAction> action;
+        float end;      // when it ends, from the sequence's start
+        int state = 0;  // 0 not started, 1 started, 2 finished
+    };
+    Step* steps_ = nullptr;
+    std::uint32_t count_ = 0;
+
+  public:
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+    ~Sequence() override;
 };
 
 class Spawn : public FiniteTimeAction {
@@ -370,35 +393,43 @@ struct EaseSineInOut {
 // step (even the action stepping now) is safe.
 class ActionManager {
 public:
+    ActionManager() = default;
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+    // Lets go of every action (one being stepped lives until its step returns).
+    ActionManager& operator=(ActionManager&& other) noexcept;
+    ~ActionManager();
     void add(Node* target, Action* action);
     void removeAll(Node* target);
-    void remove(Action* action);
+    // Stops the action wherever it runs; one that ended already is left alone. `hint` is the node it is
+    // expected on (found there without a search).
+    void remove(Action* action, const Node* hint = nullptr);
     void removeByTag(Node* target, int tag);
     Action* getByTag(const Node* target, int tag) const;
     int count(const Node* target) const;
     void update(float dt);
     std::size_t size() const { return entries_.size() - removed_; }
+    // For removals: starts fetching the node's record, then (a second call) its actions.
+    void prefetch(const Node* target) const;
+    void prefetchItems(const Node* target) const;
 
   private:
-    struct Entry {
-        Node* target;
-        std::shared_ptr<Action> action;
-        bool removed = false;
-        unsigned long long addedFrame = 0;  // actions added during frame F first step in frame F + 1
-    };
-    void retire(Entry* e, bool dropFromNode = true);
+    void retire(Action* a, bool dropFromNode = true);
+    static void letGo(Action* a);
     void compact();
+    void compactIfSparse() {
+        if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
+    }
     // In the order added (the order they step); an action that ends is only marked, and the marked ones
     // are closed up after the frame's steps or once they are half the list.
-    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Action*> entries_;
     std::size_t removed_ = 0;
-    // The running ones by node (in the order added) and by action.
+    // The running ones by node, in the order added.
     struct NodeActions {
         Node* node = nullptr;
-        std::vector<Entry*> running;
+        SmallList<Action*> running;
     };
     NodeTable<NodeActions> byNode_;
-    std::unordered_map<const Action*, Entry*> byAction_;
     bool stepping_ = false;
 };
 

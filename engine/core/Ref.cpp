@@ -20,9 +20,22 @@ AutoreleasePool& AutoreleasePool::instance() {
 
 void AutoreleasePool::drain() {
     while (!pending_.empty()) {
-        std::vector<Ref*> batch;
+        // The batch takes the pending list, and pending takes the spare room (a drain inside a release
+        // finds no spare and works with fresh lists).
+        std::vector<Ref*> batch = std::move(spare_);
+        batch.clear();
         batch.swap(pending_);
-        for (Ref* r : batch) r->release();
+        // Many objects let go at once lie anywhere in memory: fetch a few ahead.
+        for (std::size_t i = 0, n = batch.size(); i < n; ++i) {
+            // (Its first four lines: a destructor reads the whole of most objects.)
+            if (i + 8 < n) {
+                const char* p = reinterpret_cast<const char*>(batch[i + 8]);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+            }
+            batch[i]->release();
+        }
+        batch.clear();
+        spare_ = std::move(batch);
     }
 }
 

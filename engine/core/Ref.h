@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Pool.h"
+
 namespace engine {
 
-class Ref {
+// Pooled (engine/core/Pool.h): scenes make and drop nodes by the thousand.
+class Ref : public Pooled {
 public:
     Ref() = default;
     Ref(const Ref&) = delete;
@@ -35,7 +38,8 @@ public:
     bool contains(const Ref* r) const;
 
 private:
-    std::vector<Ref*> pending_;
+    // Both keep their room between frames, so a frame that lets go of many objects allocates nothing.
+    std::vector<Ref*> pending_, spare_;
 };
 
 // Makes an object with `new` in the autorelease pool, returning null when construction or init() fails.

@@ -26,8 +26,11 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
                                                              Node* node) {
     l->node = node;
     l->removed = false;
+    l->paused = false;
     if (!node) return;
-    addListenersOf(node).touch.push_back(std::move(l));
+    NodeListeners& own = addListenersOf(node);
+    l->paused = own.paused;
+    own.touch.push_back(std::move(l));
     ++touchCount_;
     ordered_.reset();
 }
@@ -77,17 +80,28 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {
-    if (node) addListenersOf(node).paused = true;
+    if (!node) return;
+    NodeListeners& own = addListenersOf(node);
+    own.paused = true;
+    for (auto& l : own.touch) l->paused = true;
 }
 void EventDispatcher::resumeEventListenersForTarget(Node* node) {
     if (NodeListeners* own = listenersOf(node)) {
         own->paused = false;
+        for (auto& l : own->touch) l->paused = false;
         dropIfEmpty(*own);
     }
 }
 bool EventDispatcher::isPaused(const Node* node) const {
     const NodeListeners* own = node ? byNode_.find(node, node->listenerSlot_) : nullptr;
     return own && own->paused;
+}
+
+void EventDispatcher::prefetch(const Node* node) const { byNode_.prefetch(node->listenerSlot_); }
+
+void EventDispatcher::prefetchItems(const Node* node) const {
+    if (const NodeListeners* own = byNode_.find(node, node->listenerSlot_))
+        for (auto& l : own->touch) __builtin_prefetch(l.get());
 }
 
 std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
@@ -112,26 +126,38 @@ std::shared_ptr<const EventDispatcher::TouchList> EventDispatcher::ordered() {
 void EventDispatcher::deliver(Touch& t, int phase) {
     auto listeners = ordered();
     const TouchList& all = *listeners;
+    // A listener's own paused and claim flags answer most listeners without reading anything else.
     for (std::size_t i = 0; i < all.size(); ++i) {
-        // With many listeners most are far from the cache: fetch the ones a few steps ahead, and their nodes.
-        if (i + 8 < all.size()) __builtin_prefetch(all[i + 8].get());
-        if (i + 4 < all.size()) __builtin_prefetch(all[i + 4]->node);
+        // With many listeners most are far from the cache: fetch the ones a few steps ahead, and (when a
+        // touch begins) their nodes.
+        if (i + 16 < all.size()) __builtin_prefetch(all[i + 16].get());
+        if (phase == 0 && i + 8 < all.size() && all[i + 8]->node) all[i + 8]->node->prefetch();
         const auto& l = all[i];
         if (l->removed) continue;
-        bool paused = isPaused(l->node);
-        auto claimedIt = std::find(l->claimed.begin(), l->claimed.end(), t.id);
         if (phase == 0) {
-            if (claimedIt != l->claimed.end()) l->claimed.erase(claimedIt);
-            if (paused || !l->onTouchBegan) continue;
+            if (l->hasClaims) {
+                if (auto it = std::find(l->claimed.begin(), l->claimed.end(), t.id); it != l->claimed.end())
+                    l->claimed.erase(it);
+                l->hasClaims = !l->claimed.empty();
+            }
+            if (l->paused || !l->onTouchBegan) continue;
             if (l->onTouchBegan(&t, nullptr)) {
-                if (!l->removed) l->claimed.push_back(t.id);
+                if (!l->removed) {
+                    l->claimed.push_back(t.id);
+                    l->hasClaims = true;
+                }
                 if (l->swallow) break;
             }
             continue;
         }
+        if (!l->hasClaims) continue;
+        auto claimedIt = std::find(l->claimed.begin(), l->claimed.end(), t.id);
         if (claimedIt == l->claimed.end()) continue;
-        if (phase != 1) l->claimed.erase(claimedIt);
-        if (paused) continue;
+        if (phase != 1) {
+            l->claimed.erase(claimedIt);
+            l->hasClaims = !l->claimed.empty();
+        }
+        if (l->paused) continue;
         if (phase == 1 && l->onTouchMoved) l->onTouchMoved(&t, nullptr);
         if (phase == 2 && l->onTouchEnded) l->onTouchEnded(&t, nullptr);
         if (phase == 3 && l->onTouchCancelled) l->onTouchCancelled(&t, nullptr);
@@ -150,7 +176,10 @@ void EventDispatcher::touchMoved(Touch& t) {
 void EventDispatcher::touchEnded(Touch& t) {
     if (Director::instance().isTransitioning()) {
         byNode_.forEach([&t](NodeListeners& own) {
-            for (auto& l : own.touch) std::erase(l->claimed, t.id);
+            for (auto& l : own.touch) {
+                std::erase(l->claimed, t.id);
+                l->hasClaims = !l->claimed.empty();
+            }
         });
         return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Pool.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
@@ -37,23 +38,28 @@ enum class KeyCode { Back, Other };
 class EventListenerTouchOneByOne {
 public:
     static std::shared_ptr<EventListenerTouchOneByOne> create() {
-        return std::make_shared<EventListenerTouchOneByOne>();
+        return std::allocate_shared<EventListenerTouchOneByOne>(PoolAllocator<EventListenerTouchOneByOne>());
     }
+    // (What a touch asks of every listener comes first: one cache line with the pooled block's counts.)
+    // Filled in by the dispatcher.
+    Node* node = nullptr;
+    bool swallow = false;
+    bool removed = false;
+    bool paused = false;     // its node's listeners are paused
+    bool hasClaims = false;  // claimed is not empty
     std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::vector<int> claimed;  // touch ids this listener took
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
     void setSwallowTouches(bool s) { swallow = s; }
-    bool swallow = false;
-    // Filled in by the dispatcher.
-    Node* node = nullptr;
-    bool removed = false;
-    std::vector<int> claimed;  // touch ids this listener took
 };
 
 class EventListenerKeyboard {
 public:
-    static std::shared_ptr<EventListenerKeyboard> create() { return std::make_shared<EventListenerKeyboard>(); }
+    static std::shared_ptr<EventListenerKeyboard> create() {
+        return std::allocate_shared<EventListenerKeyboard>(PoolAllocator<EventListenerKeyboard>());
+    }
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
     Node* node = nullptr;
@@ -73,6 +79,9 @@ public:
     void pauseEventListenersForTarget(Node* node);
     void resumeEventListenersForTarget(Node* node);
     bool isPaused(const Node* node) const;
+    // For removals: starts fetching the node's record, then (a second call) its listeners.
+    void prefetch(const Node* node) const;
+    void prefetchItems(const Node* node) const;
 
     void touchBegan(Touch& t);
     void touchMoved(Touch& t);
@@ -96,7 +105,9 @@ public:
     // whether they are paused.
     struct NodeListeners {
         Node* node = nullptr;
-        TouchList touch;
+        std::vector<std::shared_ptr<EventListenerTouchOneByOne>,
+                    PoolAllocator<std::shared_ptr<EventListenerTouchOneByOne>>>
+            touch;
         int keys = 0, contacts = 0;
         bool paused = false;
     };

@@ -255,15 +255,16 @@ void PhysicsWorld::step(float dt) {
 }  // namespace engine
 
 void engine::Node::setPhysicsBody(PhysicsBody* body) {
-    if (body == physicsBody_) return;
+    PhysicsBody* current = getPhysicsBody();
+    if (body == current) return;
     if (body) {
         body->retain();
         if (body->node_) body->node_->setPhysicsBody(nullptr);
         body->node_ = this;
     }
-    if (physicsBody_) {
-        physicsBody_->node_ = nullptr;
-        physicsBody_->release();
+    if (current) {
+        current->node_ = nullptr;
+        current->release();
     }
-    physicsBody_ = body;
+    physicsBodySlot() = body;
 }

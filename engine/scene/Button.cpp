@@ -32,31 +32,31 @@ void Button::loadTextureNormal(const std::string& normal) {
 
 void Button::showState() {
     const std::string* pic = &normal_;
-    if (!enabled_ && !disabled_.empty())
+    if (!has(kEnabled) && !disabled_.empty())
         pic = &disabled_;
-    else if (pressed_ && !pressedPic_.empty())
+    else if (has(kPressed) && !pressedPic_.empty())
         pic = &pressedPic_;
     if (*pic != picture_ || !texture_) setTexture(*pic);
 }
 
 void Button::setTouchEnabled(bool on) {
-    touchEnabled_ = on;
-    if (!on && pressed_) {
-        pressed_ = false;
+    set(kTouchEnabled, on);
+    if (!on && has(kPressed)) {
+        set(kPressed, false);
         showState();
     }
 }
 
 void Button::setEnabled(bool on) {
-    enabled_ = on;
-    pressed_ = false;
+    set(kEnabled, on);
+    set(kPressed, false);
     showState();
 }
 
 void Button::cancelPress() {
-    cancelled_ = true;
-    if (pressed_) {
-        pressed_ = false;
+    set(kCancelled, true);
+    if (has(kPressed)) {
+        set(kPressed, false);
         showState();
     }
 }
@@ -76,24 +76,24 @@ void Button::onEnter() {
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) {
-        if (!touchEnabled_ || !enabled_ || !isVisibleInTree() || !hit(t->getLocation())) return false;
-        pressed_ = true;
-        cancelled_ = false;
+        if (!has(kTouchEnabled) || !has(kEnabled) || !isVisibleInTree() || !hit(t->getLocation())) return false;
+        set(kPressed, true);
+        set(kCancelled, false);
         showState();
         return true;
     };
     listener_->onTouchMoved = [this](Touch* t, Event*) {
-        if (cancelled_) return;
+        if (has(kCancelled)) return;
         bool inside = hit(t->getLocation());
-        if (inside != pressed_) {
-            pressed_ = inside;
+        if (inside != has(kPressed)) {
+            set(kPressed, inside);
             showState();
         }
     };
     listener_->onTouchEnded = [this](Touch* t, Event*) {
-        bool fire = !cancelled_ && touchEnabled_ && enabled_ && hit(t->getLocation());
-        pressed_ = false;
-        cancelled_ = false;
+        bool fire = !has(kCancelled) && has(kTouchEnabled) && has(kEnabled) && hit(t->getLocation());
+        set(kPressed, false);
+        set(kCancelled, false);
         showState();
         if (fire && onClick_) {
             retain();
@@ -103,7 +103,7 @@ void Button::onEnter() {
         }
     };
     listener_->onTouchCancelled = [this](Touch*, Event*) {
-        pressed_ = false;
+        set(kPressed, false);
         showState();
     };
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
@@ -116,7 +116,7 @@ void Button::cleanup() {
 
 void Button::dumpFields(JsonWriter& w) const {
     w.key("normal").value(normal_);
-    w.key("pressed").value(pressed_);
+    w.key("pressed").value(has(kPressed));
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@ class ScrollView;
 
 class Button : public Sprite {
   public:
+    Button() { ownFlags_ = kTouchEnabled | kEnabled; }
     static Button* create(const std::string& normal, const std::string& pressed = "",
                           const std::string& disabled = "");
     using Sprite::init;
@@ -24,16 +25,16 @@ class Button : public Sprite {
                       const std::string& disabled = "");
     void loadTextureNormal(const std::string& normal);
     void setTouchEnabled(bool on);
-    bool isTouchEnabled() const { return touchEnabled_; }
+    bool isTouchEnabled() const { return has(kTouchEnabled); }
     // Disabled: shows the disabled picture (when given) and takes no touches.
     void setEnabled(bool on);
-    bool isEnabled() const { return enabled_; }
-    bool isHighlighted() const { return pressed_; }
+    bool isEnabled() const { return has(kEnabled); }
+    bool isHighlighted() const { return has(kPressed); }
     using ClickCallback = std::function<void(Button*)>;
     void addClickEventListener(ClickCallback cb) { onClick_ = std::move(cb); }
     void onEnter() override;
     void cleanup() override;
-    int dumpTouchable() const override { return touchEnabled_ && enabled_ ? 1 : 0; }
+    int dumpTouchable() const override { return has(kTouchEnabled) && has(kEnabled) ? 1 : 0; }
     void dumpFields(JsonWriter& w) const override;
     const std::string& normalPicture() const { return normal_; }
 
@@ -43,8 +44,11 @@ class Button : public Sprite {
   private:
     bool hit(const Vec2& world) const;
     void showState();
+    // The button's state lives in the node's own-flags byte, next to what a touch reads anyway.
+    enum : std::uint8_t { kTouchEnabled = 1, kEnabled = 2, kPressed = 4, kCancelled = 8 };
+    bool has(std::uint8_t f) const { return ownFlags_ & f; }
+    void set(std::uint8_t f, bool on) { ownFlags_ = static_cast<std::uint8_t>(on ? ownFlags_ | f : ownFlags_ & ~f); }
     std::string normal_, pressedPic_, disabled_;
-    bool touchEnabled_ = true, enabled_ = true, pressed_ = false, cancelled_ = false;
     ClickCallback onClick_;
     std::shared_ptr<EventListenerTouchOneByOne> listener_;
 };

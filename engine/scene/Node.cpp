@@ -24,16 +24,40 @@ bool Node::drawsBefore(const Node* a, const Node* b) {
     return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
 }
 
+struct Node::Cold : Pooled {
+    std::string name;
+    PhysicsBody* physicsBody = nullptr;
+};
+
 Node::Node() = default;
 
 Node::~Node() {
-    if (physicsBody_) setPhysicsBody(nullptr);
+    if (getPhysicsBody()) setPhysicsBody(nullptr);
     unhook();
     for (Node* c : children_) {
         if (!c) continue;
         c->parent_ = nullptr;
         c->release();
     }
+    delete cold_;
+}
+
+void Node::setName(const std::string& n) {
+    if (n.empty() && !cold_) return;
+    if (!cold_) cold_ = new Cold;
+    cold_->name = n;
+}
+
+const std::string& Node::getName() const {
+    static const std::string kNone;
+    return cold_ ? cold_->name : kNone;
+}
+
+PhysicsBody* Node::getPhysicsBody() const { return cold_ ? cold_->physicsBody : nullptr; }
+
+PhysicsBody*& Node::physicsBodySlot() {
+    if (!cold_) cold_ = new Cold;
+    return cold_->physicsBody;
 }
 
 Node* Node::create() { return createNode<Node>(); }
@@ -67,7 +91,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->tag_ = tag;
     child->arrival_ = ++gArrival;
     if (childHoles_ * 2 > children_.size()) compactChildren();
-    child->childSlot_ = children_.size();
+    child->childSlot_ = static_cast<std::uint32_t>(children_.size());
     children_.push_back(child);
     enterDrawOrder(child);
     child->transformChanged();
@@ -78,6 +102,9 @@ void Node::addChild(Node* child, int z, int tag) {
 
 void Node::detachChild(Node* child, bool doCleanup) {
     if (!isChild(child)) return;
+    // Its places in the two lists are needed at the end: fetch them while the callbacks run.
+    __builtin_prefetch(&children_[child->childSlot_], 1);
+    if (child->drawSlot_ < drawOrder_.size()) __builtin_prefetch(&drawOrder_[child->drawSlot_], 1);
     if (child->running_) child->onExit();
     if (doCleanup) child->cleanup();
     // The callbacks above may have moved it already.
@@ -101,13 +128,13 @@ const std::vector<Node*>& Node::getChildren() const {
 void Node::compactChildren() const {
     std::erase(children_, nullptr);
     childHoles_ = 0;
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->childSlot_ = i;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->childSlot_ = static_cast<std::uint32_t>(i);
 }
 
 void Node::enterDrawOrder(Node* child) {
     // A list that is mostly gaps (children removed and none drawn since) is closed up first.
     if (drawHoles_ > 16 && drawHoles_ * 2 > drawOrder_.size()) resortChildren();
-    child->drawSlot_ = drawOrder_.size();
+    child->drawSlot_ = static_cast<std::uint32_t>(drawOrder_.size());
     drawOrder_.push_back(child);
     // Appended after every child it draws after: already in place.
     if (sortedCount_ + 1 == drawOrder_.size()) {
@@ -136,12 +163,16 @@ void Node::resortChildren() {
     std::sort(mid, drawOrder_.end(), before);
     if (sorted > 0 && mid != drawOrder_.end() && before(*mid, *(mid - 1)))
         std::inplace_merge(drawOrder_.begin(), mid, drawOrder_.end(), before);
-    for (std::size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i]->drawSlot_ = i;
-    sortedCount_ = drawOrder_.size();
+    for (std::size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i]->drawSlot_ = static_cast<std::uint32_t>(i);
+    sortedCount_ = static_cast<std::uint32_t>(drawOrder_.size());
     drawHoles_ = 0;
 }
 
 void Node::removeFromParentAndCleanup(bool doCleanup) {
+    // A node removed at random is far from the cache: fetch its lines together rather than one by one as
+    // the removal reaches them (the parent, then its place in the parent, then its flags and type).
+    __builtin_prefetch(this);
+    __builtin_prefetch(&children_);
     if (parent_) parent_->detachChild(this, doCleanup);
 }
 
@@ -164,7 +195,7 @@ Node* Node::getChildByTag(int tag) const {
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : children_)
-        if (c && c->name_ == name) return c;
+        if (c && c->getName() == name) return c;
     return nullptr;
 }
 
@@ -213,7 +244,7 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 void Node::stopAllActions() { Director::instance().getActionManager().removeAll(this); }
-void Node::stopAction(Action* a) { Director::instance().getActionManager().remove(a); }
+void Node::stopAction(Action* a) { Director::instance().getActionManager().remove(a, this); }
 void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeByTag(this, tag); }
 Action* Node::getActionByTag(int tag) const { return Director::instance().getActionManager().getByTag(this, tag); }
 int Node::getNumberOfRunningActions() const { return Director::instance().getActionManager().count(this); }
@@ -256,6 +287,14 @@ void Node::unhook() {
     if (!hooked_) return;
     hooked_ = false;
     auto& d = Director::instance();
+    // What the three services keep for this node lies anywhere in memory: fetch all of it at once, the
+    // records first and then what they list, before working through it.
+    d.getActionManager().prefetch(this);
+    d.getScheduler().prefetch(this);
+    d.getEventDispatcher().prefetch(this);
+    d.getActionManager().prefetchItems(this);
+    d.getScheduler().prefetchItems(this);
+    d.getEventDispatcher().prefetchItems(this);
     d.getActionManager().removeAll(this);
     d.getScheduler().unscheduleAll(this);
     d.getEventDispatcher().removeEventListenersForTarget(this);
@@ -279,9 +318,23 @@ void Node::visit(Renderer& r, const Affine& parentToWorld, bool parentVisible) {
     Affine world = parentToWorld * getNodeToParentTransform();
     sortChildren();
     // By index, skipping gaps: drawing must not change the tree, but if it does the walk stays sound.
-    // Large child lists are mostly far from the cache: fetch a few children ahead.
-    auto ahead = [this](std::size_t i) {
-        if (i + 4 < drawOrder_.size() && drawOrder_[i + 4]) __builtin_prefetch(drawOrder_[i + 4]);
+    // Large child lists are mostly far from the cache (and in drawing order, not memory order): fetch
+    // a dozen children ahead (drawing one takes some 10 ns, memory some 150).
+    // A child with children of its own (a layer) also has its drawing order fetched half as far ahead,
+    // and a quarter as far ahead its first dozen children, so a walk entering it does not wait for them.
+    constexpr std::size_t kAhead = 12;
+    const std::size_t count = drawOrder_.size();
+    auto ahead = [this, count](std::size_t i) {
+        if (i + kAhead < count && drawOrder_[i + kAhead]) drawOrder_[i + kAhead]->prefetch(true);
+        if (i + kAhead / 2 < count)
+            if (const Node* c = drawOrder_[i + kAhead / 2]; c && !c->drawOrder_.empty()) {
+                __builtin_prefetch(c->drawOrder_.data());
+                __builtin_prefetch(c->drawOrder_.data() + 8);
+            }
+        if (i + kAhead / 4 < count)
+            if (const Node* c = drawOrder_[i + kAhead / 4]; c && !c->drawOrder_.empty())
+                for (std::size_t j = 0; j < kAhead && j < c->drawOrder_.size(); ++j)
+                    if (c->drawOrder_[j]) c->drawOrder_[j]->prefetch(true);
     };
     std::size_t i = 0;
     for (; i < drawOrder_.size(); ++i) {

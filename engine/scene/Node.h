@@ -93,8 +93,8 @@ public:
     int getLocalZOrder() const { return z_; }
     void setTag(int t) { tag_ = t; }
     int getTag() const { return tag_; }
-    void setName(const std::string& n) { name_ = n; }
-    const std::string& getName() const { return name_; }
+    void setName(const std::string& n);
+    const std::string& getName() const;
     void addChild(Node* child);
     void addChild(Node* child, int z);
     virtual void addChild(Node* child, int z, int tag);
@@ -112,6 +112,13 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return parent_; }
+    // Starts fetching what a frame or a touch reads of this node (for walks over many nodes): its two
+    // hot lines, and with `drawing` also the first fields of the subclass (which its draw() reads).
+    void prefetch(bool drawing = false) const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&local_);
+        if (drawing) __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Node));
+    }
     // Children sorted by (z, insertion order).
     std::vector<Node*> sortedChildren() const;
     // Counts every change of the tree's shape or order anywhere (children added or removed, z changed,
@@ -168,7 +175,7 @@ public:
 
     // --- physics: the node retains its body; null detaches (the body leaves the world at the next step).
     void setPhysicsBody(PhysicsBody* body);
-    PhysicsBody* getPhysicsBody() const { return physicsBody_; }
+    PhysicsBody* getPhysicsBody() const;
 
     // --- lifecycle
     virtual void onEnter();
@@ -205,30 +212,51 @@ public:
 
     Node();
 
+    // The layout keeps what a frame and a touch read (drawing order, transform, look, parent, flags) in the
+    // node's first two cache lines (the pools start each node on a line); what tree changes read comes
+    // next, and what few nodes have (a name, a physics body) lives in a block of its own.
+  protected:
+    int z_ = 0;  // (in the reference count's padding)
+
   private:
-    // What every frame reads, together at the front of the node.
     // Children in drawing order: the first sortedCount_ in (z, arrival) order (with nulls where children
     // left), then those added or reordered since, unsorted.
     std::vector<Node*> drawOrder_;
-    std::size_t sortedCount_ = 0, drawHoles_ = 0;
-    mutable Affine local_;
-    mutable bool localDirty_ = true;
 
   protected:
-    // (The fields drawing and touches read come first.)
-    Node* parent_ = nullptr;
-    int z_ = 0;
-    bool visible_ = true, running_ = false, flipX_ = false, flipY_ = false;
-    Color3B color_;
-    std::uint8_t opacity_ = 255;
-    unsigned long long arrival_ = 0;
+    // The picture the node draws, for the types that draw one (sprites, particles): what their draw()
+    // reads first, here in the hot line rather than in the subclass.
+    const Texture* texture_ = nullptr;
     Vec2 position_;
     Vec2 anchor_;
+
+  private:
+    // From here to the end of the hot part is one cache line: all a touch on the node reads.
+    mutable Affine local_;
+
+  protected:
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
-    int tag_ = -1;
-    bool updateScheduled_ = false;
-    std::string name_;
+
+  private:
+    std::uint32_t transformVersion_ = 0;
+
+  protected:
+    Node* parent_ = nullptr;
+    Color3B color_;
+    std::uint8_t opacity_ = 255;
+    bool visible_ : 1 = true, running_ : 1 = false, flipX_ : 1 = false, flipY_ : 1 = false;
+
+  private:
+    mutable bool localDirty_ : 1 = true;
+    // Whether the action manager, scheduler or event dispatcher may hold something for this node, so
+    // removing the many nodes that have none asks none of them.
+    bool hooked_ : 1 = false;
+
+  protected:
+    bool updateScheduled_ : 1 = false;
+    // A byte of the same line for a subclass's own flags that frames or touches read (a button's state).
+    std::uint8_t ownFlags_ = 0;
     // For subclasses that set a transform field directly.
     void transformChanged() {
         localDirty_ = true;
@@ -253,7 +281,7 @@ public:
     // Brings drawOrder_ to (z, arrival) order with no gaps: nothing to do when nothing changed, and
     // otherwise linear in the children plus sorting only those added or reordered since.
     void sortChildren() {
-        if (sortedCount_ != drawOrder_.size() || drawHoles_) resortChildren();
+        if (!drawOrder_.empty() && (sortedCount_ != drawOrder_.size() || drawHoles_)) resortChildren();
     }
     void resortChildren();
     static bool drawsBefore(const Node* a, const Node* b);
@@ -261,17 +289,25 @@ public:
     // Children in insertion order; a removed child leaves a null that is closed up later (before
     // getChildren() hands the list out, or once half the list is gaps).
     mutable std::vector<Node*> children_;
-    mutable std::size_t childHoles_ = 0;
+    // (Of the drawing order, read only for nodes with children.)
+    std::uint32_t sortedCount_ = 0, drawHoles_ = 0;
+    mutable std::uint32_t childHoles_ = 0;
     // This node's places in its parent's two lists.
-    mutable std::size_t childSlot_ = 0;
-    std::size_t drawSlot_ = 0;
-    std::uint32_t transformVersion_ = 0, childrenVersion_ = 0;
-    // Whether the action manager, scheduler or event dispatcher may hold something for this node, so
-    // removing the many nodes that have none asks none of them.
-    bool hooked_ = false;
+    mutable std::uint32_t childSlot_ = 0;
+    std::uint32_t drawSlot_ = 0;
+    std::uint32_t childrenVersion_ = 0;
+    unsigned long long arrival_ = 0;
+
+  protected:
+    int tag_ = -1;
+
+  private:
     // Where those services keep this node's record (engine/scene/NodeTable.h).
     std::uint32_t actionSlot_ = UINT32_MAX, timerSlot_ = UINT32_MAX, listenerSlot_ = UINT32_MAX;
-    PhysicsBody* physicsBody_ = nullptr;
+    // The name and physics body, made when first set.
+    struct Cold;
+    Cold* cold_ = nullptr;
+    PhysicsBody*& physicsBodySlot();  // makes the block
 };
 
 // Makes a node of type T with its init(); null when init fails.

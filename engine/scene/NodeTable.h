@@ -22,12 +22,18 @@ class NodeTable {
     const Record* find(const Node* n, std::uint32_t slot) const {
         return slot < records_.size() && records_[slot].node == n && n ? &records_[slot] : nullptr;
     }
+    // Starts fetching the record at `slot` (removals ask all their services first, so the fetches overlap).
+    void prefetch(std::uint32_t slot) const {
+        if (slot < records_.size()) __builtin_prefetch(&records_[slot]);
+    }
     // The node's record, made when it has none (which may move the others: hold no references across).
     Record& add(Node* n, std::uint32_t& slot) {
         if (Record* r = find(n, slot)) return *r;
         if (free_.empty()) {
             slot = static_cast<std::uint32_t>(records_.size());
             records_.emplace_back();
+            // Room for every slot to come free, so dropping never allocates.
+            if (free_.capacity() < records_.capacity()) free_.reserve(records_.capacity());
         } else {
             slot = free_.back();
             free_.pop_back();

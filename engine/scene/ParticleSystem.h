@@ -99,7 +99,6 @@ class ParticleSystem : public Node {
     PositionType positionType_ = PositionType::Free;
     float elapsed_ = 0, emitCounter_ = 0;
     std::vector<Particle> particles_;
-    const Texture* texture_ = nullptr;
 };
 
 }  // namespace engine

@@ -25,9 +25,9 @@ public:
     std::string dumpPicture() const override { return picture_; }
 
 protected:
-    std::string picture_;
-    const Texture* texture_ = nullptr;
+    // (The picture itself is the node's texture_.)
     BlendFunc blend_;
+    std::string picture_;
 };
 
 // Appends the four vertices of a textured rectangle (w x h in node space) to `out`.

@@ -18,16 +18,16 @@ Scheduler::NodeCalls* Scheduler::calls(const Node* target) {
 void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, float delay,
                          const std::string& key) {
     unschedule(target, key);
-    auto t = std::make_shared<Timer>();
+    auto t = std::allocate_shared<Timer>(PoolAllocator<Timer>());
     t->target = target;
     t->key = key;
     t->cb = std::move(cb);
     t->interval = std::max(0.0f, interval);
     t->repeat = repeat;
     t->nextFire = delay >= 0 ? delay : t->interval;
-    t->addedFrame = Director::instance().frame();
+    t->addedFrame = static_cast<std::uint32_t>(Director::instance().frame());
     target->hooked_ = true;
-    byNode_.add(target, target->timerSlot_).timers[key] = t.get();
+    byNode_.add(target, target->timerSlot_).timers.push_back(t.get());
     timers_.push_back(std::move(t));
 }
 
@@ -37,7 +37,7 @@ void Scheduler::retire(Timer* t) {
     ++removedTimers_;
     NodeCalls* own = calls(t->target);
     if (!own) return;
-    if (auto k = own->timers.find(t->key); k != own->timers.end() && k->second == t) own->timers.erase(k);
+    own->timers.erase(t);
     if (own->timers.empty() && !own->updater) byNode_.drop(t->target->timerSlot_);
 }
 
@@ -51,16 +51,16 @@ void Scheduler::compact() {
 void Scheduler::unschedule(Node* target, const std::string& key) {
     NodeCalls* own = calls(target);
     if (!own) return;
-    auto k = own->timers.find(key);
-    if (k == own->timers.end()) return;
-    retire(k->second);
+    Timer* t = own->find(key);
+    if (!t) return;
+    retire(t);
     if (removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) compact();
 }
 
 void Scheduler::unscheduleAll(Node* target) {
     NodeCalls* own = calls(target);
     if (!own) return;
-    for (auto& [key, t] : own->timers) {
+    for (Timer* t : own->timers) {
         t->removed = true;
         ++removedTimers_;
     }
@@ -76,14 +76,21 @@ void Scheduler::unscheduleAll(Node* target) {
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
     const NodeCalls* own = target ? byNode_.find(target, target->timerSlot_) : nullptr;
-    return own && own->timers.count(key) > 0;
+    return own && own->find(key);
+}
+
+void Scheduler::prefetch(const Node* target) const { byNode_.prefetch(target->timerSlot_); }
+
+void Scheduler::prefetchItems(const Node* target) const {
+    if (const NodeCalls* own = byNode_.find(target, target->timerSlot_))
+        for (Timer* t : own->timers) __builtin_prefetch(t);
 }
 
 void Scheduler::scheduleUpdate(Node* target) {
     NodeCalls& own = byNode_.add(target, target->timerSlot_);
     if (own.updater) return;
     target->hooked_ = true;
-    updaters_.push_back(std::make_unique<Updater>(Updater{target, Director::instance().frame(), false}));
+    updaters_.push_back(std::make_unique<Updater>(target, Director::instance().frame()));
     own.updater = updaters_.back().get();
 }
 
@@ -110,7 +117,7 @@ void Scheduler::update(float dt) {
     }
     for (std::size_t i = 0, n = timers_.size(); i < n; ++i) {
         std::shared_ptr<Timer> t = timers_[i];
-        if (t->removed || t->addedFrame >= frame || !t->target->isRunning()) continue;
+        if (t->removed || t->addedFrame == static_cast<std::uint32_t>(frame) || !t->target->isRunning()) continue;
         t->elapsed += dt;
         while (!t->removed && t->elapsed + kEpsilon >= t->nextFire) {
             ++t->fired;

@@ -3,12 +3,14 @@
 // during frame F first count time in frame F + 1, so "after d seconds" is measured from the moment of
 // scheduling. Removal during a call (even of the call itself) is safe.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/Pool.h"
+#include "engine/core/SmallList.h"
 #include "engine/scene/NodeTable.h"
 
 namespace engine {
@@ -24,6 +26,9 @@ public:
     void unscheduleAll(Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;
     void scheduleUpdate(Node* target);
+    // For removals: starts fetching the node's record, then (a second call) what it lists.
+    void prefetch(const Node* target) const;
+    void prefetchItems(const Node* target) const;
     void unscheduleUpdate(Node* target);
     // Per-frame calls first, then timers.
     void update(float dt);
@@ -36,10 +41,13 @@ public:
         Callback cb;
         double interval, nextFire, elapsed = 0;
         int repeat, fired = 0;
-        unsigned long long addedFrame;
+        // The frame it was scheduled in (low bits: it waits one frame at most), so a timer with its
+        // shared count fits two cache lines.
+        std::uint32_t addedFrame;
         bool removed = false;
     };
-    struct Updater {
+    struct Updater : Pooled {
+        Updater(Node* t, unsigned long long f) : target(t), addedFrame(f) {}
         Node* target;
         unsigned long long addedFrame;
         bool removed = false;
@@ -47,7 +55,13 @@ public:
     // What a node has pending, found in constant time.
     struct NodeCalls {
         Node* node = nullptr;
-        std::unordered_map<std::string, Timer*> timers;
+        // Few per node: found by key in one small block (a hash table costs a removal two more blocks).
+        SmallList<Timer*> timers;
+        Timer* find(const std::string& key) const {
+            for (Timer* t : timers)
+                if (t->key == key) return t;
+            return nullptr;
+        }
         Updater* updater = nullptr;
     };
     NodeCalls* calls(const Node* target);

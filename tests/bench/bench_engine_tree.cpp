@@ -114,8 +114,9 @@ void BM_SchedulePerNode(benchmark::State& state) {
     d.reset();
 }
 
-// Removing n nodes, each running an action and a timer and holding a touch listener, in shuffled order.
-void BM_RemovePerNode(benchmark::State& state) {
+// Removing n nodes, each running an action and a timer and holding a touch listener, in shuffled order
+// (or, for BM_RemoveInOrderPerNode, in the order they were made, as a scene tearing down a layer does).
+void removeNodes(benchmark::State& state, bool shuffled) {
     const int n = static_cast<int>(state.range(0));
     auto& d = Director::instance();
     std::mt19937 rng(7);
@@ -130,7 +131,7 @@ void BM_RemovePerNode(benchmark::State& state) {
             l->onTouchBegan = [](Touch*, Event*) { return false; };
             d.getEventDispatcher().addEventListenerWithSceneGraphPriority(l, sp);
         }
-        std::shuffle(nodes.begin(), nodes.end(), rng);
+        if (shuffled) std::shuffle(nodes.begin(), nodes.end(), rng);
         state.ResumeTiming();
         for (Sprite* sp : nodes) sp->removeFromParent();
         AutoreleasePool::instance().drain();
@@ -140,6 +141,8 @@ void BM_RemovePerNode(benchmark::State& state) {
     }
     perNode(state, n);
 }
+void BM_RemovePerNode(benchmark::State& state) { removeNodes(state, true); }
+void BM_RemoveInOrderPerNode(benchmark::State& state) { removeNodes(state, false); }
 
 // {nodes, nodes per layer (0: one flat list)}
 const std::vector<std::vector<std::int64_t>> kTrees = {{1000, 10000, 100000}, {100, 0}};
@@ -148,5 +151,6 @@ BENCHMARK(BM_FramePerNode)->ArgsProduct(kTrees)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TouchPerNode)->ArgsProduct(kTrees)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SchedulePerNode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemovePerNode)->ArgsProduct(kTrees)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveInOrderPerNode)->ArgsProduct(kTrees)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -162,6 +162,36 @@ TEST_F(EngineTest, StopActionByTagStopsOnlyThatOne) {
     EXPECT_FLOAT_EQ(n->getScaleX(), 2);
 }
 
+// stopAction finds the action on the node asked, on another node, or not at all (it ended already), and
+// an action may stop itself from inside its own step.
+TEST_F(EngineTest, StopActionStopsItWhereverItRuns) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    Action* own = MoveBy::create(1, {10, 0});
+    Action* other = MoveBy::create(1, {0, 10});
+    Action* kept = ScaleTo::create(1, 2);
+    a->runAction(own);
+    b->runAction(other);
+    a->runAction(kept);
+    frames(6);
+    a->stopAction(own);
+    a->stopAction(other);  // b's action, stopped through a
+    a->stopAction(own);    // not running any more: nothing happens
+    EXPECT_EQ(a->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(b->getNumberOfRunningActions(), 0);
+    Action* self = nullptr;
+    self = a->runAction(Sequence::create({DelayTime::create(0.05f), CallFunc::create([a, &self] { a->stopAction(self); }),
+                                          MoveBy::create(1, {0, 50})}));
+    frames(60);
+    EXPECT_NEAR(a->getPositionX(), 1, 0.01);
+    EXPECT_FLOAT_EQ(a->getPositionY(), 0);
+    EXPECT_NEAR(b->getPositionY(), 1, 0.01);
+    EXPECT_FLOAT_EQ(a->getScaleX(), 2);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(EngineTest, ActionsWaitUntilTheNodeIsInTheRunningScene) {
     Node* n = Node::create();
     n->retain();

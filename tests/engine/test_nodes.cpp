@@ -217,6 +217,27 @@ TEST_F(TouchTest, PausedListenersOfANodeDropEventsButNotItsChildren) {
                                                "child:ended", "layer:ended"}));
 }
 
+// A listener added while its node is paused is paused too; a touch claimed before the pause loses its
+// moves and end while paused, and after the resume the next touch reaches the listener again.
+TEST_F(TouchTest, PauseCoversLaterListenersAndClaimedTouches) {
+    Recorder r;
+    Node* n = Node::create();
+    scene->addChild(n);
+    ev().addEventListenerWithSceneGraphPriority(r.make("first", true, false), n);
+    touch(0, {1, 1});
+    ev().pauseEventListenersForTarget(n);
+    ev().addEventListenerWithSceneGraphPriority(r.make("later", true, false), n);
+    touch(1, {2, 2});
+    touch(2, {2, 2});
+    tap({1, 1});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"first:began"}));
+    ev().resumeEventListenersForTarget(n);
+    touch(1, {2, 2});  // the claim ended while paused: no move
+    tap({1, 1});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"first:began", "later:began", "first:began", "later:ended",
+                                               "first:ended"}));
+}
+
 TEST_F(TouchTest, SwallowingButtonOverNonSwallowingLayer) {
     Recorder r;
     Node* layer = Node::create();

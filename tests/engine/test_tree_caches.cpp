@@ -303,3 +303,51 @@ TEST_F(EngineTest, ManyNodesRemovedInsideATimerCallStopAndTheRestKeepTheirTimes)
 }
 
 }  // namespace
+
+namespace {
+
+// One node's actions and timers past the few each service keeps in place for a node: growing to five,
+// shrinking to none and growing again, every query agrees with the list of what should run, and what
+// still runs does.
+TEST_F(EngineTest, ANodesManyActionsAndTimersGrowAndShrink) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    std::vector<int> fired;
+    auto check = [&](const std::vector<int>& tags, const std::vector<int>& keys) {
+        EXPECT_EQ(n->getNumberOfRunningActions(), static_cast<int>(tags.size()));
+        for (int t = 0; t < 5; ++t) {
+            bool on = std::find(tags.begin(), tags.end(), t) != tags.end();
+            EXPECT_EQ(n->getActionByTag(t) != nullptr, on) << "tag " << t;
+            bool scheduled = std::find(keys.begin(), keys.end(), t) != keys.end();
+            EXPECT_EQ(n->isScheduled("k" + std::to_string(t)), scheduled) << "key " << t;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int t = 0; t < 5; ++t) {
+            Action* a = RepeatForever::create(RotateBy::create(1, 10));
+            a->setTag(t);
+            n->runAction(a);
+            n->schedule([&fired, t](float) { fired.push_back(t); }, 0, "k" + std::to_string(t));
+        }
+        check({0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
+        n->stopActionByTag(1);
+        n->stopActionByTag(3);
+        n->unschedule("k0");
+        n->unschedule("k4");
+        check({0, 2, 4}, {1, 2, 3});
+        fired.clear();
+        frames(2);
+        std::sort(fired.begin(), fired.end());
+        EXPECT_EQ(fired, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+        n->stopActionByTag(0);
+        n->stopActionByTag(4);
+        n->unschedule("k1");
+        n->unschedule("k3");
+        check({2}, {2});
+        n->stopAllActions();
+        n->unscheduleAllCallbacks();
+        check({}, {});
+    }
+}
+
+}  // namespace
