@@ -1,5 +1,6 @@
 #include "engine/core/Pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
