@@ -135,28 +135,15 @@ void EventDispatcher::deliver(Touch& t, int phase) {
         const auto& l = all[i];
         if (l->removed) continue;
         if (phase == 0) {
-            if (l->hasClaims) {
-                if (auto it = std::find(l->claimed.begin(), l->claimed.end(), t.id); it != l->claimed.end())
-                    l->claimed.erase(it);
-                l->hasClaims = !l->claimed.empty();
-            }
+            l->release(t.id);
             if (l->paused || !l->onTouchBegan) continue;
             if (l->onTouchBegan(&t, nullptr)) {
-                if (!l->removed) {
-                    l->claimed.push_back(t.id);
-                    l->hasClaims = true;
-                }
+                if (!l->removed) l->claim(t.id);
                 if (l->swallow) break;
             }
             continue;
         }
-        if (!l->hasClaims) continue;
-        auto claimedIt = std::find(l->claimed.begin(), l->claimed.end(), t.id);
-        if (claimedIt == l->claimed.end()) continue;
-        if (phase != 1) {
-            l->claimed.erase(claimedIt);
-            l->hasClaims = !l->claimed.empty();
-        }
+        if (!(phase == 1 ? l->holds(t.id) : l->release(t.id))) continue;
         if (l->paused) continue;
         if (phase == 1 && l->onTouchMoved) l->onTouchMoved(&t, nullptr);
         if (phase == 2 && l->onTouchEnded) l->onTouchEnded(&t, nullptr);
@@ -176,10 +163,7 @@ void EventDispatcher::touchMoved(Touch& t) {
 void EventDispatcher::touchEnded(Touch& t) {
     if (Director::instance().isTransitioning()) {
         byNode_.forEach([&t](NodeListeners& own) {
-            for (auto& l : own.touch) {
-                std::erase(l->claimed, t.id);
-                l->hasClaims = !l->claimed.empty();
-            }
+            for (auto& l : own.touch) l->release(t.id);
         });
         return;
     }

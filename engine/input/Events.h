@@ -4,6 +4,7 @@
 // (not its children's) drops every event for them until resumed. No touch is dispatched while a scene
 // transition runs.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,13 +47,38 @@ public:
     bool swallow = false;
     bool removed = false;
     bool paused = false;     // its node's listeners are paused
-    bool hasClaims = false;  // claimed is not empty
+
+  private:
+    bool hasClaims_ = false;  // claimed_ is not empty (kept here, in the first line: see holds())
+
+  public:
     std::function<bool(Touch*, Event*)> onTouchBegan;
-    std::vector<int> claimed;  // touch ids this listener took
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
     void setSwallowTouches(bool s) { swallow = s; }
+
+    // The touches this listener took (by id). Whether it holds any is kept in the first cache line, so
+    // most listeners answer a touch they never took without reading the list.
+    bool holds(int id) const {
+        return hasClaims_ && std::find(claimed_.begin(), claimed_.end(), id) != claimed_.end();
+    }
+    void claim(int id) {
+        claimed_.push_back(id);
+        hasClaims_ = true;
+    }
+    // Lets go of touch `id`; false when it did not hold it.
+    bool release(int id) {
+        if (!hasClaims_) return false;
+        auto it = std::find(claimed_.begin(), claimed_.end(), id);
+        if (it == claimed_.end()) return false;
+        claimed_.erase(it);
+        hasClaims_ = !claimed_.empty();
+        return true;
+    }
+
+  private:
+    std::vector<int> claimed_;
 };
 
 class EventListenerKeyboard {

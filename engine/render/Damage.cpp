@@ -13,10 +13,14 @@ namespace {
 
 static_assert(sizeof(QuadVertex) == 20, "vertices are compared as bytes: no padding");
 
+// A level darkened by shade / 255, rounded.
+std::uint8_t shaded(std::uint8_t v, std::uint8_t shade) {
+    return static_cast<std::uint8_t>((v * shade + 127) / 255);
+}
+
 // A colour darkened by shade / 255 (its opacity kept).
 Color4B shaded(Color4B c, std::uint8_t shade) {
-    auto f = [shade](std::uint8_t v) { return static_cast<std::uint8_t>((v * shade + 127) / 255); };
-    return {f(c.r), f(c.g), f(c.b), c.a};
+    return {shaded(c.r, shade), shaded(c.g, shade), shaded(c.b, shade), c.a};
 }
 
 constexpr std::size_t kMostAreas = 8;  // damaged areas drawn one by one; more are merged
@@ -399,7 +403,7 @@ void DamageTracker::drawText(const TextCommand& t) {
     Cmd c(Op::Text);
     c.first = static_cast<std::uint32_t>(texts_.size());
     texts_.push_back(t);
-    texts_.back().shade = static_cast<std::uint8_t>((t.shade * shade_ + 127) / 255);
+    texts_.back().shade = shaded(t.shade, shade_);
     Rect b = backend_->textBounds(t);
     c.box = b.size.width <= 0 || b.size.height <= 0 ? PixelRect{}
                                                     : toPixels(b.minX(), b.minY(), b.maxX(), b.maxY());
@@ -540,8 +544,10 @@ std::vector<PixelRect> DamageTracker::changedAreas(bool& whole) {
         while (a < a1 && b < b1 && same(now[a], was[b])) ++a, ++b;
         while (a < a1 && b < b1 && same(now[a1 - 1], was[b1 - 1])) --a1, --b1;
         // a picture that slid up or down leaves alone where its one-coloured columns lay both times
-        std::vector<PixelRect> still(a1 - a);
-        std::vector<char> slid(b1 - b, 0);
+        std::vector<PixelRect>& still = stillScratch_;
+        std::vector<char>& slid = slidScratch_;
+        still.assign(a1 - a, PixelRect{});
+        slid.assign(b1 - b, 0);
         for (std::size_t i = a; i < a1; ++i) {
             if (!now[i].slide || now[i].hidden) continue;
             std::size_t found = SIZE_MAX, seen = 0;

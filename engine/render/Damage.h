@@ -145,6 +145,9 @@ class DamageTracker : public Renderer {
     std::vector<Level> levels_;
     std::vector<Item> items_, previous_;
     std::vector<PixelRect> parts_, previousParts_;
+    // reused by changedAreas() for each stretch of unmatched draws
+    std::vector<PixelRect> stillScratch_;
+    std::vector<char> slidScratch_;
     // the areas drawn again in the last few frames, newest first (for a backend whose pixels are older)
     std::deque<std::vector<PixelRect>> history_;
     FrameMeasure last_;

@@ -11,7 +11,7 @@
 #include "game/app/GameState.h"
 #include "programs/desktop/DesktopOptions.h"
 #include "programs/desktop/DesktopProgram.h"
-#include "programs/script/DataFolder.h"
+#include "programs/script/CommonOptions.h"
 
 int main(int argc, char** argv) {
     // Picture pixels and the GL driver's texture storage are big blocks that come and go with the scenes:
@@ -19,20 +19,9 @@ int main(int argc, char** argv) {
     // raises this limit after the first such free, and later textures then stay in the heap for good.)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     programs::DesktopOptions o;
-    std::string err = programs::parseDesktopOptions(argc, argv, o);
-    if (!err.empty()) {
-        std::cerr << "stitchloft: " << err << "\n" << programs::kDesktopUsage;
-        return 2;
-    }
-    if (o.help || o.version) {
-        std::cout << (o.help ? programs::desktopHelp() : programs::versionText("stitchloft"));
-        return 0;
-    }
-    o.resourceDir = programs::dataFolder(o.resourceDir, err);
-    if (o.resourceDir.empty()) {
-        std::cerr << "stitchloft: " << err << "\n";
-        return 1;
-    }
+    int settled = programs::settleCommonOptions("stitchloft", programs::parseDesktopOptions(argc, argv, o),
+                                                programs::kDesktopUsage, programs::desktopHelp, o);
+    if (settled >= 0) return settled;
     std::ifstream script;
     if (!o.scriptFile.empty()) {
         script.open(o.scriptFile);
@@ -46,6 +35,7 @@ int main(int argc, char** argv) {
     game::AppDelegate app;
     const bool scripted = !o.scriptFile.empty();
     programs::DesktopProgram program(std::move(o));
+    std::string err;
     if (!program.start(app, err)) {
         std::cerr << "stitchloft: " << err << "\n";
         return 1;

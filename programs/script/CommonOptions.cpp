@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
+
+#include "programs/script/DataFolder.h"
 
 namespace programs {
 
@@ -88,6 +91,25 @@ bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::str
         return false;
     }
     return true;
+}
+
+int settleCommonOptions(const char* program, const std::string& parseError, const char* usage,
+                        std::string (*help)(), CommonOptions& o) {
+    if (!parseError.empty()) {
+        std::cerr << program << ": " << parseError << "\n" << usage;
+        return 2;
+    }
+    if (o.help || o.version) {
+        std::cout << (o.help ? help() : versionText(program));
+        return 0;
+    }
+    std::string err;
+    o.resourceDir = dataFolder(o.resourceDir, err);
+    if (o.resourceDir.empty()) {
+        std::cerr << program << ": " << err << "\n";
+        return 1;
+    }
+    return -1;
 }
 
 }  // namespace programs

@@ -31,4 +31,11 @@ std::string parseSizeOption(int argc, char** argv, int& i, int& w, int& h, const
 // option.
 bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::string& error);
 
+// What each program does with its parsed options before it starts: an option it could not read prints
+// `parseError` and `usage` (exit status 2), --help prints `help` and --version the version (status 0), and
+// the data folder is found into o.resourceDir (none: the reason, status 1). Returns -1 when the program
+// goes on.
+int settleCommonOptions(const char* program, const std::string& parseError, const char* usage,
+                        std::string (*help)(), CommonOptions& o);
+
 }  // namespace programs

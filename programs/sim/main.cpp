@@ -2,25 +2,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "programs/script/DataFolder.h"
+#include "programs/script/CommonOptions.h"
 #include "programs/script/Simulator.h"
 
 int main(int argc, char** argv) {
     programs::SimOptions o;
-    std::string err = programs::parseSimOptions(argc, argv, o);
-    if (!err.empty()) {
-        std::cerr << "stitchloft-sim: " << err << "\n" << programs::kSimUsage;
-        return 2;
-    }
-    if (o.help || o.version) {
-        std::cout << (o.help ? programs::simHelp() : programs::versionText("stitchloft-sim"));
-        return 0;
-    }
-    o.resourceDir = programs::dataFolder(o.resourceDir, err);
-    if (o.resourceDir.empty()) {
-        std::cerr << "stitchloft-sim: " << err << "\n";
-        return 1;
-    }
+    int settled = programs::settleCommonOptions("stitchloft-sim", programs::parseSimOptions(argc, argv, o),
+                                                programs::kSimUsage, programs::simHelp, o);
+    if (settled >= 0) return settled;
     if (!o.scriptFile.empty()) {
         std::ifstream in(o.scriptFile);
         if (!in) {

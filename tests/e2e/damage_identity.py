@@ -31,15 +31,12 @@ def main():
     # a small device keeps the test quick; its scale (0.3125) is no whole number of pixels a unit
     ap.add_argument("--device", default="240x320")
     args = ap.parse_args()
-    res, script = figures.play_and_record(args.sim, args.seed)
-    if res["result"] != "complete":
+    res, script_file = figures.visit_script_file(args.sim, args.seed)
+    if script_file is None:
         print("the bot's visit did not complete: %s" % res)
         return 1
-    sf = tempfile.NamedTemporaryFile("w", suffix=".script", delete=False)
-    sf.write("\n".join(script) + "\n")
-    sf.close()
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-    runs = [frame_log(args.game, sf.name, args.device, extra, env) for extra in ([], ["--full-redraw"])]
+    runs = [frame_log(args.game, script_file, args.device, extra, env) for extra in ([], ["--full-redraw"])]
     logs = []
     for p, log in runs:
         _, err = p.communicate()
@@ -48,7 +45,7 @@ def main():
             return 1
         logs.append([l.split() for l in log.read().splitlines() if l and not l.startswith("#")])
         os.unlink(log.name)
-    os.unlink(sf.name)
+    os.unlink(script_file)
     partial, whole = logs
     if len(partial) != len(whole) or not partial:
         print("the runs drew %d and %d frames" % (len(partial), len(whole)))

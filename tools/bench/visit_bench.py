@@ -52,18 +52,15 @@ def main():
         out = subprocess.run(pin + [args.bare, "600"], env=env, stdout=subprocess.PIPE, text=True, check=True).stdout
         return float(out.split("cpu median ")[1].split()[0])
 
-    res, script = figures.play_and_record(args.sim, args.seed)
-    if res["result"] != "complete":
+    res, script_file = figures.visit_script_file(args.sim, args.seed)
+    if script_file is None:
         print("the visit did not complete: %s" % res)
         return 1
-    sf = tempfile.NamedTemporaryFile("w", suffix=".script", delete=False)
-    sf.write("\n".join(script) + "\n")
-    sf.close()
     bare_ms = [bare()]
     runs = {}
     for name, extra in (("drawn as changed", []), ("full redraw", ["--full-redraw"])):
         log = tempfile.NamedTemporaryFile("r", suffix=".frames", delete=False)
-        subprocess.run(pin + [args.game, "--seed", str(args.seed), "--script", sf.name, "--frame-log", log.name,
+        subprocess.run(pin + [args.game, "--seed", str(args.seed), "--script", script_file, "--frame-log", log.name,
                               *extra], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         per = collections.OrderedDict()
         for line in log.read().splitlines():
@@ -74,7 +71,7 @@ def main():
         os.unlink(log.name)
         runs[name] = per
     bare_ms.append(bare())
-    os.unlink(sf.name)
+    os.unlink(script_file)
     base = sum(bare_ms) / len(bare_ms)
     print("bare GLES2, one screen a frame: cpu median %.2f ms (before %.2f, after %.2f); goal: scenes within "
           "%.1f x = %.2f ms" % (base, bare_ms[0], bare_ms[1], GOAL_RATIO, GOAL_RATIO * base))

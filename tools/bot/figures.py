@@ -37,6 +37,18 @@ def play_and_record(sim_path, seed):
     return res, script
 
 
+def visit_script_file(sim_path, seed):
+    """Plays one bot visit in the simulator and writes its input to a script file for the desktop program.
+    Returns (the visit's result, the file's path); the path is None when the visit did not complete. The
+    caller removes the file."""
+    res, script = play_and_record(sim_path, seed)
+    if res["result"] != "complete":
+        return res, None
+    with tempfile.NamedTemporaryFile("w", suffix=".script", delete=False) as sf:
+        sf.write("\n".join(script) + "\n")
+    return res, sf.name
+
+
 def frames_of(script):
     n = 0
     for l in script:
