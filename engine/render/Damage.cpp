@@ -380,9 +380,9 @@ void DamageTracker::drawQuads(const Texture* texture, const QuadVertex* v, std::
         c.partsCount = static_cast<std::uint32_t>(parts_.size()) - c.partsFirst;
     }
     std::uint64_t h = mix(hashPicture(texture, 1), (std::uint64_t{blend.src} << 32) | blend.dst);
-    if (count == 1) {
-        c.opaque = shownOf(texture, v, blend, texture ? texture->opaqueX : 0, texture ? texture->opaqueY : 0,
-                           texture ? texture->opaqueWidth : 0, texture ? texture->opaqueHeight : 0);
+    if (count == 1 && texture) {
+        c.opaque = shownOf(texture, v, blend, texture->opaqueX, texture->opaqueY, texture->opaqueWidth,
+                           texture->opaqueHeight);
         if (!c.opaque.empty() && texture->columnsWidth > 0) {
             c.columns = shownOf(texture, v, blend, texture->columnsX, texture->columnsY, texture->columnsWidth,
                                 texture->columnsHeight);
