@@ -37,14 +37,50 @@ std::string Resources::fullPathFor(const std::string& name) const {
     if (name[0] == '/') return (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? name : std::string();
     for (const auto& p : paths_) {
         std::string full = p + name;
-        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return full;
+        if (std::string inside; const auto source = sourceFor(full, inside)) {
+            if (source->has(inside)) return full;
+        } else if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            return full;
+        }
     }
     return {};
+}
+
+void Resources::mount(const std::string& dir, std::shared_ptr<const ResourceSource> source) {
+    {
+        std::lock_guard<std::mutex> lock(mountsMutex_);
+        if (source)
+            mounts_[withSlash(dir)] = std::move(source);
+        else
+            mounts_.erase(withSlash(dir));
+    }
+    clearCache();
+    // Pictures found on disk in that folder come from the source now.
+    for (auto& [name, tex] : textures_)
+        if (tex->valid && tex->fullPath.compare(0, withSlash(dir).size(), withSlash(dir)) == 0)
+            resolvePicture(*tex, *this);
+}
+
+std::shared_ptr<const ResourceSource> Resources::sourceFor(const std::string& fullPath,
+                                                           std::string& name) const {
+    std::lock_guard<std::mutex> lock(mountsMutex_);
+    const std::string* folder = nullptr;
+    const std::shared_ptr<const ResourceSource>* found = nullptr;
+    for (const auto& [dir, source] : mounts_)
+        if (fullPath.compare(0, dir.size(), dir) == 0 && (!folder || dir.size() > folder->size())) {
+            folder = &dir;
+            found = &source;
+        }
+    if (!found) return nullptr;
+    name = fullPath.substr(folder->size());
+    return *found;
 }
 
 bool Resources::readFile(const std::string& name, std::string& out) const {
     std::string full = fullPathFor(name);
     if (full.empty()) return false;
+    if (std::string inside, error; const auto source = sourceFor(full, inside))
+        return source->read(inside, out, error);
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
@@ -61,7 +97,13 @@ const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std
     auto found = areas_.find(dir);
     if (found != areas_.end()) return found->second;
     auto& table = areas_[dir];
-    std::ifstream in(dir + kAreaTable);
+    std::string mounted, inside, error;
+    const auto source = sourceFor(dir + kAreaTable, inside);
+    if (source && !source->read(inside, mounted, error)) mounted.clear();
+    std::istringstream fromSource(mounted);
+    std::ifstream onDisk;
+    if (!source) onDisk.open(dir + kAreaTable);
+    std::istream& in = source ? static_cast<std::istream&>(fromSource) : onDisk;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         if (line.empty() || line[0] == '#') continue;
@@ -89,6 +131,8 @@ const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std
 
 void resolvePicture(Texture& tex, const Resources& res) {
     tex.fullPath = res.fullPathFor(tex.name);
+    tex.sourceName.clear();
+    tex.source = tex.fullPath.empty() ? nullptr : res.sourceFor(tex.fullPath, tex.sourceName);
     tex.width = tex.height = 0;
     tex.opaqueX = tex.opaqueY = tex.opaqueWidth = tex.opaqueHeight = 0;
     tex.columnsX = tex.columnsY = tex.columnsWidth = tex.columnsHeight = 0;
@@ -100,7 +144,11 @@ void resolvePicture(Texture& tex, const Resources& res) {
         return;
     }
     long long w = 0, h = 0;
-    if (!readPngSize(tex.fullPath, w, h)) {
+    std::string bytes, error;
+    if (tex.source && !tex.source->read(tex.sourceName, bytes, error)) {
+        logOnce("picture:" + tex.name, "picture \"" + tex.name + "\" (" + tex.fullPath +
+                                           ") cannot be read: " + error + "; it draws nothing");
+    } else if (tex.source ? !pngSizeOf(bytes, w, h) : !readPngSize(tex.fullPath, w, h)) {
         logOnce("picture:" + tex.name,
                 "picture \"" + tex.name + "\" (" + tex.fullPath + ") is not a PNG; it draws nothing");
     } else if (std::string problem = pictureSizeProblem(w, h); !problem.empty()) {
@@ -161,8 +209,14 @@ bool isBareFileName(const std::string& name) {
 
 bool readPngSize(const std::string& path, long long& width, long long& height) {
     std::ifstream in(path, std::ios::binary);
-    unsigned char h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    std::string head(24, '\0');
+    if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) return false;
+    return pngSizeOf(head, width, height);
+}
+
+bool pngSizeOf(const std::string& head, long long& width, long long& height) {
+    if (head.size() < 24) return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
     auto word = [&](int at) {

@@ -1,19 +1,26 @@
 // Resource lookup: a list of search paths, pictures found by bare file name with their sizes read from the
-// PNG header (no pixels are decoded here; the renderer loads pixels by the full path). A missing or broken
-// picture is logged once by name and gives an invalid texture of size zero.
+// PNG header (no pixels are decoded here; the renderer loads pixels by the full path, or from the picture's
+// source when its folder is mounted). A missing or broken picture is logged once by name and gives an
+// invalid texture of size zero.
 #pragma once
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/resources/ResourceSource.h"
 
 namespace engine {
 
 struct Texture {
     std::string name;      // bare file name as the game asked for it
     std::string fullPath;  // empty when not found
+    // Set when the picture lies in a mounted folder: its bytes are read from here by `sourceName`, not from
+    // `fullPath` (which then names no file on disk).
+    std::shared_ptr<const ResourceSource> source;
+    std::string sourceName;
     int width = 0, height = 0;
     bool valid = false;
     // From the table of picture areas beside the picture (Resources::kAreaTable), in pixels from its
@@ -40,6 +47,12 @@ class Resources {
     bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
     // Reads the whole file found by name; false when missing or unreadable.
     bool readFile(const std::string& name, std::string& out) const;
+    // Puts `source` in the place of the folder `dir` (as the search paths spell it): its files are looked
+    // up and read there, and what lies on disk in that folder is not. A null source gives the folder back to
+    // the disk. Pictures that were missing are looked up again.
+    void mount(const std::string& dir, std::shared_ptr<const ResourceSource> source);
+    // The source a full path (as fullPathFor gives it) lies in, with its name there; null when on disk.
+    std::shared_ptr<const ResourceSource> sourceFor(const std::string& fullPath, std::string& name) const;
     // The app's writable directory (with a trailing '/').
     void setWritablePath(const std::string& dir);
     const std::string& writablePath() const { return writable_; }
@@ -64,6 +77,9 @@ class Resources {
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
     friend void resolvePicture(Texture& tex, const Resources& res);
     std::vector<std::string> paths_;
+    // Mounted folders; read from the renderer's worker threads too.
+    mutable std::mutex mountsMutex_;
+    std::map<std::string, std::shared_ptr<const ResourceSource>> mounts_;
     std::string writable_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     mutable std::map<std::string, std::map<std::string, Areas>> areas_;
@@ -75,6 +91,8 @@ bool isBareFileName(const std::string& name);
 
 // Reads width and height from a PNG file's header; false when it is not a PNG.
 bool readPngSize(const std::string& path, long long& width, long long& height);
+// The same from a PNG file's first bytes (at least 24).
+bool pngSizeOf(const std::string& head, long long& width, long long& height);
 
 // The largest picture the game draws. Art is made at canvas scale (768 x 1024 at most), so a picture over
 // 4096 pixels a side or 16 MB of pixels is refused before anything is decoded.

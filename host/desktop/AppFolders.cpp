@@ -1,6 +1,7 @@
 #include "host/desktop/AppFolders.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,8 +46,15 @@ AppFolders chooseAppFolders(const std::string& dataOption) {
     return f;
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return a == b;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int tidyDataFolder(const AppFolders& folders) {
-    if (folders.data.empty() || folders.data == folders.cache || !folders.unwritable.empty()) return 0;
+    if (folders.data.empty() || sameFolder(folders.data, folders.cache) || !folders.unwritable.empty())
+        return 0;
     int removed = removeUnpacked(folders.data);
     for (const char* name : {"gl-program.bin", "gl-program.bin.new"}) {
         std::error_code ec;

@@ -23,6 +23,9 @@ AppFolders chooseAppFolders(const std::string& dataOption);
 // The number of things removed.
 int tidyDataFolder(const AppFolders& folders);
 
+// Whether two spellings name one folder ("/x/./stitchloft/" and "/x/stitchloft", or a link to it).
+bool sameFolder(const std::string& a, const std::string& b);
+
 // Why nothing can be written in `dir` ("" when a file can be made, written and synced there).
 std::string whyNotWritable(const std::string& dir);
 

@@ -105,9 +105,23 @@ void premultiply(std::uint8_t* p, std::size_t pixels) {
     }
 }
 
+// Where a picture's bytes are: its file, or the source of the mounted folder it lies in.
+struct PictureFile {
+    std::string path;
+    std::shared_ptr<const engine::ResourceSource> source;
+    std::string name;  // in the source
+    explicit PictureFile(const engine::Texture& t) : path(t.fullPath), source(t.source), name(t.sourceName) {}
+};
+
 // Pixels of a picture file, premultiplied; false when it will not decode.
-bool loadImage(const std::string& path, Image& out, std::string& error) {
-    error = readPng(path, out.width, out.height, out.rgba);
+bool loadImage(const PictureFile& file, Image& out, std::string& error) {
+    if (file.source) {
+        std::string bytes;
+        if (!file.source->read(file.name, bytes, error)) return false;
+        error = readPngBytes(bytes, file.path, out.width, out.height, out.rgba);
+    } else {
+        error = readPng(file.path, out.width, out.height, out.rgba);
+    }
     if (!error.empty()) return false;
     premultiply(out.rgba.data(), static_cast<std::size_t>(out.width) * out.height);
     return true;
@@ -175,9 +189,9 @@ Image crop(const Image& img, const Box& b) {
 // Decodes a picture file into the pixels that are stored: premultiplied and, when its transparent border is
 // wide, only the part inside it (cut-out pieces and stitch lines are mostly empty canvas). Runs on worker
 // threads for prefetched pictures.
-bool loadStored(const std::string& path, StoredPixels& out, std::string& error) {
+bool loadStored(const PictureFile& file, StoredPixels& out, std::string& error) {
     Image whole;
-    if (!loadImage(path, whole, error)) return false;
+    if (!loadImage(file, whole, error)) return false;
     Box box = opaqueBox(whole, kPad);
     out.trimmed = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0) <
                   0.95 * static_cast<double>(whole.width) * whole.height;
@@ -576,7 +590,7 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
         err = std::move(d.error);
         decoded = err.empty();
     } else {
-        decoded = loadStored(t->fullPath, img, err);
+        decoded = loadStored(PictureFile(*t), img, err);
     }
     if (!decoded) {
         engine::logOnce("pixels:" + t->fullPath, "picture \"" + t->name + "\" (" + t->fullPath +
@@ -596,9 +610,9 @@ void GlRenderer::prefetch(const std::set<const engine::Texture*>& pictures) {
         if (!t || !t->valid || t->fullPath.empty() || prefetched_.count(t->fullPath)) continue;
         auto known = pictures_.find(t);
         if (known != pictures_.end() && known->second->path == t->fullPath) continue;
-        prefetched_[t->fullPath] = std::async(std::launch::async, [path = t->fullPath] {
+        prefetched_[t->fullPath] = std::async(std::launch::async, [file = PictureFile(*t)] {
             Decoded d;
-            if (!loadStored(path, d.pixels, d.error) && d.error.empty()) d.error = "cannot decode";
+            if (!loadStored(file, d.pixels, d.error) && d.error.empty()) d.error = "cannot decode";
             return d;
         });
     }
