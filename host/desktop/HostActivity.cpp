@@ -221,6 +221,10 @@ void backButtonClicked(const std::vector<std::string>&) {
 
 void installDesktopHost(const DesktopHostOptions& options) {
     State& s = state();
+    // An archive an earlier host read in place stays mounted until here (pictures still on screen as a
+    // program ends keep their files); a new host starts from the disk.
+    if (!s.mounted.empty()) engine::Resources::instance().mount(s.mounted, nullptr);
+    s.mounted.clear();
     s.options = options;
     s.kiosk = options.kiosk;
     s.log.clear();
@@ -240,8 +244,6 @@ void uninstallDesktopHost() {
     s.cancel = true;
     if (s.worker.joinable()) s.worker.join();
     s.busy = false;
-    if (!s.mounted.empty()) engine::Resources::instance().mount(s.mounted, nullptr);
-    s.mounted.clear();
     game::Host::clearMethods();
     s.options = {};
     s.kiosk = false;

@@ -225,6 +225,35 @@ TEST_F(ProgramTest, AReadOnlyOrFullDataFolderIsReadAndPlayedOnSavingNothingAndLe
     }
 }
 
+TEST_F(ProgramTest, AnArchiveThatCannotBeUnpackedIsReadInPlaceAndTheGamePlaysWhole) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
+    // The dress-up with its backdrop from the archive: once where it can be unpacked, once on a read-only
+    // data folder where it never was.
+    auto play = [this](const std::string& name) {
+        const std::string path = dir_ + name + ".txt";
+        std::ofstream(path) << "frames 5\ngoto DressUp\nwait 1.5\nscreenshot " << dir_ << name << ".png\n";
+        return path;
+    };
+    const std::string data = dir_ + "readonly", err = dir_ + "err.txt";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(runProgram("--seed 2 --data " + dir_ + "writable --script " + play("unpacked")).status, 0);
+    Outcome r = runShell("D='" + data + "' unshare -rm sh -c 'mount --bind -o ro \"$D\" \"$D\" && exec env " +
+                         programLine("--seed 2 --data \"$D\" --script " + play("in-place")) + "' 2>" + err);
+    const std::string said = slurp(err);
+    ASSERT_EQ(r.status, 0) << said;
+    const std::string inPlace = "files are read from the archive itself";
+    const auto at = said.find(inPlace);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(inPlace, at + 1), std::string::npos) << "said once: " << said;
+    EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+    EXPECT_EQ(namesIn(data), std::set<std::string>{});
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<std::uint8_t> unpacked, read;
+    ASSERT_EQ(platform::readPng(dir_ + "unpacked.png", w, h, unpacked), "");
+    ASSERT_EQ(platform::readPng(dir_ + "in-place.png", w2, h2, read), "");
+    EXPECT_TRUE(w == w2 && h == h2 && unpacked == read) << "the same picture either way";
+}
+
 TEST_F(ProgramTest, ProgressGoesInTheDataFolderCachesInTheCacheFolderWhichAnEarlierVersionsDataFolderLoses) {
     const std::string home = dir_ + "home/", data = home + "share/stitchloft/",
                       cache = home + "cache/stitchloft/";

@@ -519,8 +519,11 @@ TEST_F(DesktopHostTest, AnArchiveThatCannotBeUnpackedIsReadInPlaceSaidOnceAndNot
         const char* password;  // the archive's
         bool readInPlace;
         const char* says;
+        bool noFolder = false;  // no home: the writable folder is "", its Archive/ relative
     };
     const std::vector<Case> cases = {
+        {"there is no folder", [] { engine::Resources::instance().addSearchPath("Archive/"); }, kPassword,
+         true, "there is no folder to unpack it into", true},
         {"the folder cannot be made",
          [&] {
              fs::remove_all(dataDir);
@@ -548,7 +551,8 @@ TEST_F(DesktopHostTest, AnArchiveThatCannotBeUnpackedIsReadInPlaceSaidOnceAndNot
         shelltest::logLines().clear();
         engine::resetLogOnce();
         for (int ask = 0; ask < 2; ++ask) {
-            unzip();
+            game::Host::callStatic(game::kHostActivityClass, "unzipResources", kUnzipSig,
+                                   {c.noFolder ? "" : dataDir, kPassword});
             host::waitForUnpack();
             frames(1);
         }
@@ -565,19 +569,20 @@ TEST_F(DesktopHostTest, AnArchiveThatCannotBeUnpackedIsReadInPlaceSaidOnceAndNot
         }
         EXPECT_EQ(said, c.readInPlace ? 1 : 0);
         EXPECT_GE(reasons, 1);
-        if (fs::is_regular_file(folderAsFile)) {
+        if (c.noFolder) {
+            EXPECT_EQ(t->fullPath, "Archive/Extra.png");
+        } else if (fs::is_regular_file(folderAsFile)) {
             EXPECT_EQ(slurp(folderAsFile), "a file");
             fs::remove(folderAsFile);
         } else {
             EXPECT_EQ(tree(dataDir), (std::set<std::string>{"Archive", "Archive/Extra.png"}));
             EXPECT_EQ(slurp(dataDir + "Archive/Extra.png"), "the user's own");
         }
-        // Given back to the disk when the host goes.
-        host::uninstallDesktopHost();
-        EXPECT_FALSE(engine::Resources::instance().texture("Extra.png")->valid);
+        // A new host starts from the disk.
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
         installHost();
+        EXPECT_FALSE(engine::Resources::instance().texture("Extra.png")->valid);
     }
 }
 
