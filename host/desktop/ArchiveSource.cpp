@@ -27,6 +27,7 @@ std::shared_ptr<ArchiveSource> ArchiveSource::open(const std::string& archivePat
         return nullptr;
     }
     const ArchiveItem* smallest = nullptr;
+    std::uint64_t total = 0;
     for (const ArchiveItem& item : items) {
         if (item.dir) continue;
         if (!source->files_.emplace(item.path, item).second) {
@@ -34,12 +35,18 @@ std::shared_ptr<ArchiveSource> ArchiveSource::open(const std::string& archivePat
             return nullptr;
         }
         if (!smallest || item.size < smallest->size) smallest = &item;
+        total += item.size;
     }
-    // One entry read whole tells a wrong password (and a damaged archive) now rather than at a picture.
-    std::string bytes;
-    if (smallest && !source->readItem(*smallest, bytes, error)) {
-        error = "resource archive " + archivePath + ": " + error;
-        return nullptr;
+    // Small enough to hold: every entry read now, which also tells a wrong password or a damaged entry
+    // now rather than at a picture. Else one entry read whole tells the password.
+    for (const auto& [name, item] : source->files_) {
+        if (total > kHeldBytes && &item != &source->files_.at(smallest->path)) continue;
+        std::string bytes;
+        if (!source->readItem(item, bytes, error)) {
+            error = "resource archive " + archivePath + ": " + error;
+            return nullptr;
+        }
+        if (total <= kHeldBytes) source->held_.emplace(name, std::move(bytes));
     }
     return source;
 }
@@ -57,6 +64,10 @@ bool ArchiveSource::read(const std::string& name, std::string& out, std::string&
     if (found == files_.end()) {
         error = shownName(name) + " is not in " + archivePath_;
         return false;
+    }
+    if (const auto held = held_.find(name); held != held_.end()) {
+        out = held->second;
+        return true;
     }
     return readItem(found->second, out, error);
 }

@@ -1,8 +1,11 @@
 // The resource archive read in place, for when it cannot be unpacked (no folder for it, a read-only or full
 // one, an Archive/ folder there that is not the game's): the engine looks its files up and reads them from
-// the zip itself, entry by entry, when a picture is first drawn. Its entries are checked as unpacking checks
-// them, and it opens only with the right password.
+// the zip itself. Its entries are checked as unpacking checks them, and it opens only with the right
+// password. Each encrypted entry costs a key derivation to open (about 1.4 ms here, the game's 93 pictures
+// 128 ms), so an archive of at most kHeldBytes unpacked is read whole when it is opened (on the unpacking
+// thread) and kept in memory; a larger one is read entry by entry at each look.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +20,7 @@ class ArchiveSource final : public engine::ResourceSource {
   public:
     // The archive ready to be read, or null with `error` saying why not (the archive's path in it, never the
     // password).
+    static constexpr std::uint64_t kHeldBytes = 64ull << 20;
     static std::shared_ptr<ArchiveSource> open(const std::string& archivePath, const std::string& password,
                                                std::string& error, const UnpackLimits& limits = {});
     ~ArchiveSource() override;
@@ -34,6 +38,7 @@ class ArchiveSource final : public engine::ResourceSource {
     zip* za_ = nullptr;
     std::string archivePath_;
     std::map<std::string, ArchiveItem> files_;  // by clean name
+    std::map<std::string, std::string> held_;   // every file's bytes, when the archive is small enough
 };
 
 }  // namespace host
