@@ -1,7 +1,8 @@
 // The application icon: a pink dress hanging from a wooden hanger on a lilac tile with a stitched border.
 // One drawing in a 512-unit box serves every size: the window icon, the desktop's PNG sizes from 16 to 512,
-// the scalable SVG and the web page's icons (the home-screen ones opaque, the tile's colours to the edges). Outlines never get thinner than about a pixel, so the small sizes keep their shape;
-// the stitched border and the sparkles are left out where they would only be noise.
+// the scalable SVG and the web page's icons (the home-screen ones opaque, the tile's colours to the edges).
+// Outlines never get thinner than about a pixel, so the small sizes keep their shape; the stitched border
+// and the sparkles are left out where they would only be noise.
 #include <cairo-svg.h>
 
 #include <algorithm>
@@ -139,8 +140,13 @@ void writePicture(const std::filesystem::path& dir, const std::string& name, int
                   const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
-    draw(cr);
-    std::string failure = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(cairo_status(cr));
+    std::string failure;
+    try {
+        draw(cr);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) failure = cairo_status_to_string(cairo_status(cr));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
     cairo_destroy(cr);
     std::filesystem::path tmp = dir / ("." + name + ".tmp");
     if (failure.empty()) failure = writePicturePng(surface, tmp.string());
@@ -170,8 +176,10 @@ void writeWebPictures(const std::filesystem::path& dir, const Registry& front) {
     // farthest points, at 0.78 of 232 units from the middle: 181 of the 205 allowed); the touch icon is cut
     // with rounded corners only, so it keeps more of the picture.
     const Icon icons[] = {
-        {"favicon.png", 32, false, 1},           {"icon-192.png", 192, false, 1},
-        {"icon-512.png", 512, false, 1},         {"icon-maskable-512.png", 512, true, 0.78},
+        {"favicon.png", 32, false, 1},
+        {"icon-192.png", 192, false, 1},
+        {"icon-512.png", 512, false, 1},
+        {"icon-maskable-512.png", 512, true, 0.78},
         {"apple-touch-icon.png", 180, true, 0.9},
     };
     for (const Icon& icon : icons)
@@ -193,7 +201,7 @@ void writeWebPictures(const std::filesystem::path& dir, const Registry& front) {
     writePicture(dir, "title.png", width, height, [&](cairo_t* cr) {
         for (const Piece& piece : pieces) {
             auto found = front.find(piece.name);
-            if (found == front.end()) throw ArtError(std::string("title.png: no drawing for ") + piece.name);
+            if (found == front.end()) throw ArtError(std::string("no drawing for ") + piece.name);
             cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, piece.w, piece.h);
             cairo_t* pc = cairo_create(s);
             {
