@@ -1,10 +1,11 @@
 // The page around the game, in the order a visit meets it:
 //  1. what the browser must have (a web server, WebAssembly, WebGL); a plain message when it lacks one;
-//  2. the site's worker (sw.js, which keeps the whole build for offline play) and, when it holds a newer
-//     build and this is the only page open, that build: the page loads again, all of it from the new build;
+//  2. when the site's worker (sw.js, which keeps the whole build for offline play) holds a newer build and
+//     this is the only page open, that build: the page loads again, all of it from the new build;
 //  3. the game's files, fetched with the loading screen's bar following the bytes, each checked against the
 //     size the build recorded (a host updated halfway never gives a page of two builds);
-//  4. the game, which then follows the page: hidden, it goes to the background and its sound is suspended;
+//  4. the game, and once it plays the worker (registered, or looking for an update); the game follows the
+//     page: hidden, it goes to the background and its sound is suspended;
 //     shown, both come back and the screen is kept awake again. Sound resumes at any tap or key while it is
 //     suspended; a click with no mouse move before it presses where it lands.
 // StitchApp holds what the page knows (for its tests): build, background, wakeLock, persisted.
@@ -37,18 +38,20 @@ var StitchApp = (function () {
   }
 
   // ---- 2. the worker, and a newer build it holds ----
+  var workers = "serviceWorker" in navigator && window.isSecureContext ? navigator.serviceWorker : null;
+
   // Resolves true when the page is about to load again with the newer build.
   function newerBuild() {
-    if (!("serviceWorker" in navigator) || !window.isSecureContext) return Promise.resolve(false);
-    return navigator.serviceWorker.register("sw.js").then(function (reg) {
-      var waiting = reg.waiting;
-      if (!waiting || !navigator.serviceWorker.controller) return false;
+    if (!workers) return Promise.resolve(false);
+    return workers.getRegistration().then(function (reg) {
+      var waiting = reg && reg.waiting;
+      if (!waiting || !workers.controller) return false;
       return new Promise(function (resolve) {
         var done = false;
         function finish(value) {
           if (!done) { done = true; resolve(value); }
         }
-        navigator.serviceWorker.addEventListener("controllerchange", function () {
+        workers.addEventListener("controllerchange", function () {
           finish(true);
           location.reload();
         });
@@ -59,9 +62,19 @@ var StitchApp = (function () {
         waiting.postMessage("activate", [channel.port2]);
         setTimeout(function () { finish(false); }, 4000);
       });
-    }, function (e) {
-      console.warn("stitchloft: no offline copy (" + e + ")");
+    }, function () {
       return false;
+    });
+  }
+
+  // Once the game plays: the worker (new, or looking for an update). Its downloads come after the game's,
+  // which leave the files in the HTTP cache; the host only confirms they are the same.
+  function keepForOffline() {
+    if (!workers) return;
+    workers.register("sw.js").then(function (reg) {
+      return reg.update();  // a new build on the host installs now, to be taken at the next start
+    }).catch(function (e) {
+      console.warn("stitchloft: no offline copy, or no news of a newer one (" + e + ")");
     });
   }
 
@@ -121,9 +134,14 @@ var StitchApp = (function () {
 
   // A file of another build means the host was updated while this page loaded: load the page again, once.
   function downloadFailed(e) {
-    var key = "stitchloft-reloaded-for-build";
-    if (e && e.otherBuild && sessionStorage.getItem(key) !== app.build) {
-      try { sessionStorage.setItem(key, app.build); } catch (ignored) { /* storage off: no second try */ }
+    var key = "stitchloft-reloaded-for-build", again = false;
+    try {  // where storage is off this throws, and there is no second try
+      again = e && e.otherBuild && sessionStorage.getItem(key) !== app.build;
+      if (again) sessionStorage.setItem(key, app.build);
+    } catch (ignored) {
+      again = false;
+    }
+    if (again) {
       location.reload();
       return;
     }
@@ -252,6 +270,7 @@ var StitchApp = (function () {
       StitchLoading.hide();
       if (document.hidden) setBackground(true);
       keepAwake();
+      keepForOffline();
     },
     sceneShown: function (scene) {
       // the dress-up ends a customer's visit: a family that played one is asked to keep the progress

@@ -330,7 +330,7 @@ def main():
         try_check(run, "the site plays offline", lambda: offline_copy(b, run, site))
         try_check(run, "a new build replaces the old", lambda: new_build(b, run, site, page))
         try_check(run, "a press lands where it is made", lambda: press_without_move(b, run))
-        peak = b.evaluate("wasmMemory.buffer.byteLength") / (1 << 20)
+        peak = b.evaluate("typeof wasmMemory === 'object' ? wasmMemory.buffer.byteLength : 0") / (1 << 20)
         print("     the game's memory after these visits: %.0f MB" % peak)
         try_check(run, "storage", lambda: no_storage(b, run, page))
         message(b, run, "a missing file says the download failed and offers to try again",

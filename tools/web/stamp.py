@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Stamps a built web site with its build: names the build after the contents of its files, writes that name
-and the size of each file into index.html (the page checks what it downloads against them) and writes the
-site's worker, sw.js, from its template with the build's name and the list of every file of the folder.
+and the size of each file into index.html (the page's loading bar counts them, and it checks what it
+downloads against them) and writes the site's worker, sw.js, from its template with the build's name and
+every file of the folder with its size and SHA-256 (what the worker checks before it keeps a file).
 
   python3 tools/web/stamp.py --site build/web/site --worker programs/web/sw.js
 
@@ -41,7 +42,7 @@ def stamp(site, worker_template):
     bare = SLOT.sub(r"\1{}\3", page)
     names = site_files(site)
     digest = hashlib.sha256()
-    sizes = {}
+    sizes, sums = {}, {}
     for name in names:
         if name == "index.html":
             data = bare.encode("utf-8")
@@ -49,12 +50,14 @@ def stamp(site, worker_template):
             with open(os.path.join(site, name), "rb") as f:
                 data = f.read()
             sizes[name] = len(data)
+            sums[name] = hashlib.sha256(data).hexdigest()
         digest.update(name.encode("utf-8") + b"\0" + str(len(data)).encode() + b"\0" + data)
     build = digest.hexdigest()[:16]
     listing = json.dumps({"build": build, "sizes": sizes}, sort_keys=True, separators=(",", ":"))
-    stamped = SLOT.sub(lambda m: m.group(1) + listing + m.group(3), bare)
-    write(page_path, stamped.encode("utf-8"))
-    sizes["index.html"] = len(stamped.encode("utf-8"))
+    stamped = SLOT.sub(lambda m: m.group(1) + listing + m.group(3), bare).encode("utf-8")
+    write(page_path, stamped)
+    sizes["index.html"] = len(stamped)
+    sums["index.html"] = hashlib.sha256(stamped).hexdigest()
 
     with open(worker_template, encoding="utf-8") as f:
         worker = f.read()
@@ -62,7 +65,7 @@ def stamp(site, worker_template):
         if slot not in worker:
             raise SystemExit("stamp: %s has no %s slot" % (worker_template, slot))
     worker = worker.replace('"@BUILD@"', json.dumps(build))
-    worker = worker.replace('"@FILES@"', json.dumps([[n, sizes[n]] for n in names]))
+    worker = worker.replace('"@FILES@"', json.dumps([[n, sizes[n], sums[n]] for n in names]))
     write(os.path.join(site, WORKER), worker.encode("utf-8"))
     return build, names
 
