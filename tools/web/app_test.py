@@ -320,6 +320,11 @@ def main():
     broken = os.path.join(site.root, "broken")
     shutil.copytree(site.folder, broken)
     os.remove(os.path.join(broken, "stitchloft.data"))
+    # a host updated halfway: a data file that is not the one this page's build has
+    halfway = os.path.join(site.root, "halfway")
+    shutil.copytree(site.folder, halfway)
+    with open(os.path.join(halfway, "stitchloft.data"), "ab") as f:
+        f.write(b"another build")
 
     b = Chromium(a.chromium)
     try:
@@ -335,6 +340,11 @@ def main():
         try_check(run, "storage", lambda: no_storage(b, run, page))
         message(b, run, "a missing file says the download failed and offers to try again",
                 site.url("broken/index.html"), "download", a.out, "message-download.png")
+        st = message(b, run, "a file of another build is not played: the page loads again once, then says so",
+                     site.url("halfway/index.html"), "download", a.out, "message-halfway.png")
+        if st:
+            kind = b.evaluate("performance.getEntriesByType('navigation')[0].type")
+            run.check("the page loaded again once before saying so", kind == "reload", kind)
         message(b, run, "opened as a file, the page says it needs a web server",
                 "file://" + os.path.abspath(os.path.join(a.site, "index.html")), "file", a.out, "message-file.png")
         try_check(run, "no script", lambda: no_script(b, run, page))
