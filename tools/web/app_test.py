@@ -275,7 +275,7 @@ def message(b, run, name, url, kind, out, shot):
         return None
 
 
-def no_storage(b, run, page):
+def no_storage(b, run, page, out):
     """A browser that keeps nothing: the game plays and says so once."""
     script = b.send("Page.addScriptToEvaluateOnNewDocument", {
         "source": "Object.defineProperty(window, 'indexedDB', {get() { return undefined; }});"})
@@ -286,6 +286,8 @@ def no_storage(b, run, page):
         b.tap(*PLAY)
         b.wait_for("Module.scene === 'Char_Come'", 30, "the customer")
         shown = b.evaluate("StitchNotice.shown")
+        with open(os.path.join(out, "message-storage.png"), "wb") as f:
+            f.write(b.screenshot())
         run.check("without storage the game plays and says once that progress is not kept",
                   shown == ["storage"] and not b.evaluate("StitchNotice.stopped"), "messages %s" % shown)
     finally:
@@ -337,7 +339,7 @@ def main():
         try_check(run, "a press lands where it is made", lambda: press_without_move(b, run))
         peak = b.evaluate("typeof wasmMemory === 'object' ? wasmMemory.buffer.byteLength : 0") / (1 << 20)
         print("     the game's memory after these visits: %.0f MB" % peak)
-        try_check(run, "storage", lambda: no_storage(b, run, page))
+        try_check(run, "storage", lambda: no_storage(b, run, page, a.out))
         message(b, run, "a missing file says the download failed and offers to try again",
                 site.url("broken/index.html"), "download", a.out, "message-download.png")
         st = message(b, run, "a file of another build is not played: the page loads again once, then says so",
