@@ -1,6 +1,7 @@
 // Short, plain messages for a parent, each saying what happened and what to do. A message that stops the
 // game stays: the first one shown is the one that counts, and nothing shown later covers it (later ones only
-// go to the console). News (the game plays on) shows once per visit in a strip at the top until tapped.
+// go to the console). News (the game plays on) shows once per visit in a strip at the top, until tapped or
+// for NEWS_SECONDS, clear of the game's corner buttons.
 //   StitchNotice.stop(kind, detail)   kind: one of MESSAGES below; detail (for the console) may be ""
 //   StitchNotice.news(kind)
 //   StitchNotice.shown                the kinds shown so far, in order
@@ -40,6 +41,7 @@ var StitchNotice = (function () {
     },
   };
 
+  var NEWS_SECONDS = 20;
   var area = document.getElementById("messages");
   var shown = [];
   var stopped = null;
@@ -88,7 +90,8 @@ var StitchNotice = (function () {
 
   function news(kind) {
     if (shown.indexOf(kind) >= 0) return;
-    build(kind, MESSAGES[kind]);
+    var box = build(kind, MESSAGES[kind]);
+    setTimeout(function () { box.remove(); }, NEWS_SECONDS * 1000);
   }
 
   return {
