@@ -1,7 +1,8 @@
 // The loading screen: the title picture over the title screen's colours and a bar that fills with the
 // bytes received. No words: a child waiting needs none. Whatever downloads calls it:
 //   StitchLoading.show()                     shows it (again), the bar empty
-//   StitchLoading.progress(received, total)  the bar at received / total (bytes; total 0: unknown, it pulses)
+//   StitchLoading.progress(received, total)  the bar at received / total (bytes); it pulses while the total
+//                                            is unknown (0) and once all is there
 //   StitchLoading.hide()                     fades it out once the game shows its first frame
 //   StitchLoading.stop()                     leaves the picture without its bar, behind a message that
 //                                            says why nothing more comes
@@ -20,8 +21,9 @@ var StitchLoading = (function () {
   function progress(received, total) {
     if (!screen) return;
     var known = total > 0;
-    screen.classList.toggle("waiting", !known);
     var share = known ? Math.max(0, Math.min(1, received / total)) : 0;
+    // unknown, or all there and the game starting: the bar pulses
+    screen.classList.toggle("waiting", !known || share >= 1);
     // a sliver shows from the start, so the bar reads as a bar before anything arrived
     fill.style.transform = "scaleX(" + Math.max(0.02, share) + ")";
     screen.setAttribute("aria-valuenow", String(Math.round(100 * share)));

@@ -81,8 +81,14 @@ class Site:
     keep the port (the worker and the store belong to it)."""
 
     class Quiet(http.server.SimpleHTTPRequestHandler):
+        served = None  # path -> how many times its whole file was sent
+
         def log_message(self, *args):
             pass
+
+        def log_request(self, code="-", size="-"):
+            if str(code) == "200":
+                self.served[self.path.split("?")[0]] = self.served.get(self.path.split("?")[0], 0) + 1
 
     def __init__(self, site):
         self.root = tempfile.mkdtemp(prefix="stitchloft-web-root-")
@@ -90,9 +96,11 @@ class Site:
         shutil.copytree(site, self.folder)
         self.port = 0
         self.server = None
+        self.served = {}
         self.start()
 
     def start(self):
+        self.Quiet.served = self.served
         handler = functools.partial(self.Quiet, directory=self.root)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), handler)
         self.port = self.server.server_address[1]
@@ -204,6 +212,9 @@ def offline_copy(b, run, site):
     b.wait_for("navigator.serviceWorker.controller && caches.keys().then((k) => k.includes('stitchloft-' + "
                "StitchApp.build))", 60, "the offline copy")
     b.wait_for("Module.savedCount >= 1", 30, "the store saved")
+    big = {n: site.served.get("/%s/%s" % (FOLDER, n), 0) for n in ("stitchloft.data", "stitchloft.wasm")}
+    run.check("a first visit downloads the game once (the offline copy confirms it with the host)",
+              all(v == 1 for v in big.values()), "whole files sent: %s" % big)
     site.stop()
     b.reload()
     try:
