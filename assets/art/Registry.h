@@ -42,5 +42,10 @@ void appIcon(Painter& p);
 // The icon theme's files under `dir`: NxN/apps/stitchloft.png for N from 16 to 512,
 // scalable/apps/stitchloft.svg.
 void writeIcons(const std::filesystem::path& dir);
+// The web page's pictures in `dir`: favicon.png (32), icon-192.png and icon-512.png (the icon as above),
+// icon-maskable-512.png and apple-touch-icon.png (180; both opaque, the tile's colours to the edges, the
+// picture inside the middle 80 % circle) and title.png (the title's three pieces from `front`, as the title
+// screen lays them out).
+void writeWebPictures(const std::filesystem::path& dir, const Registry& front);
 
 }  // namespace art

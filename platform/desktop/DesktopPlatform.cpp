@@ -283,6 +283,7 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_WINDOWEVENT:
+            if (!cfg_.windowLifecycle) break;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 enterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||

@@ -71,6 +71,10 @@ class DesktopPlatform {
         // The first scene's pictures decode on worker threads while the window is made; off where there
         // are no threads (a page served without cross-origin isolation): they decode at their first draw.
         bool decodeThreads = true;
+        // A minimised or hidden window is the app in the background. Off where the program hears of it
+        // sooner than the event pump does and calls enterBackground()/enterForeground() itself (a page, whose
+        // frames stop while it is hidden).
+        bool windowLifecycle = true;
     };
 
     explicit DesktopPlatform(Config c);

@@ -3,7 +3,10 @@
 // writable folder /data/ lives in the browser's IndexedDB (pre.js reads it back before main(), and every save
 // of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/,
 // both in the site's preloaded data. The page learns what is shown through Module: scene, sceneSince and
-// gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the last second).
+// gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the last second);
+// Module.sceneShown(name) hears of each new scene. The page tells the game when it is hidden and shown again
+// (stitchloft_background), as a desktop window's minimising does; a failure to start goes to
+// Module.startFailed(kind, reason).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -55,6 +58,7 @@ void report(WebProgram& p, double workMs) {
             {
                 Module.scene = UTF8ToString($0);
                 Module.sceneSince = $1;
+                if (Module.sceneShown) Module.sceneShown(Module.scene);
             },
             cls.c_str(), d.time());
     }
@@ -85,13 +89,14 @@ void frame() {
     report(p, work);
 }
 
-int fail(const std::string& why) {
+// Why the game could not start: "graphics" (no window or drawing context) or "game".
+int fail(const char* kind, const std::string& why) {
     std::cerr << "stitchloft: " << why << "\n";
     EM_ASM(
         {
-            if (Module.setStatus) Module.setStatus("Stitch Loft cannot start: " + UTF8ToString($0));
+            if (Module.startFailed) Module.startFailed(UTF8ToString($0), UTF8ToString($1));
         },
-        why.c_str());
+        kind, why.c_str());
     return 1;
 }
 
@@ -108,14 +113,25 @@ bool seedFrom(int argc, char** argv, std::uint64_t& seed) {
 
 }  // namespace
 
+// The page was hidden (1) or shown again (0): the game goes to the background or comes back, as a desktop
+// window that is minimised and restored. Before the game shows its first frame there is nothing to tell.
+extern "C" EMSCRIPTEN_KEEPALIVE void stitchloft_background(int hidden) {
+    if (!program || !program->firstShown) return;
+    if (hidden)
+        program->platform.enterBackground();
+    else
+        program->platform.enterForeground();
+}
+
 int main(int argc, char** argv) {
     platform::DesktopPlatform::Config c;
     c.title = "Stitch Loft";
     c.decodeThreads = false;      // a page has none without cross-origin isolation headers
+    c.windowLifecycle = false;    // the page says when it is hidden: its frames stop before SDL would know
     program = new WebProgram(c);  // lives as long as the page
     WebProgram& p = *program;
     std::string error;
-    if (!p.platform.open(error)) return fail(error);
+    if (!p.platform.open(error)) return fail("graphics", error);
     auto& d = engine::Director::instance();
     d.reset();
     std::uint64_t seed = 0;
@@ -129,10 +145,10 @@ int main(int argc, char** argv) {
     res.setSearchPaths({kResourceDir});
     res.setWritablePath(kDataDir);
     host::installWebHost();
-    if (!p.app.applicationDidFinishLaunching()) return fail("the game did not start");
+    if (!p.app.applicationDidFinishLaunching()) return fail("game", "the game did not start");
     res.addSearchPath(kArchiveDir);
     // WebGL has no program binaries to keep: the cache file stays in memory, out of IndexedDB.
-    if (!p.platform.show(p.app, *p.store, "/tmp/gl-program.bin", error)) return fail(error);
+    if (!p.platform.show(p.app, *p.store, "/tmp/gl-program.bin", error)) return fail("graphics", error);
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

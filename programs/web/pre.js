@@ -1,12 +1,30 @@
 // Runs before the game starts: the writable folder /data/ is kept in the browser's IndexedDB, read back
-// here before main(); Module.saveData() writes it back (after each save of the store).
+// here before main(); Module.saveData() writes it back (after each save of the store). Where the browser
+// keeps nothing (no IndexedDB, or it refuses: private browsing, storage turned off) /data/ is a folder in
+// memory: the game plays, the page says once that progress is not kept (Module.storageUnavailable), and
+// nothing more is tried.
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   FS.mkdir("/data");
+  function unavailable(why) {
+    Module["storageKept"] = false;
+    if (Module["storageUnavailable"]) Module["storageUnavailable"](String(why));
+  }
+  var idb = null;
+  try {
+    idb = window.indexedDB;
+  } catch (e) {
+    idb = null;  // some browsers throw when storage is turned off
+  }
+  if (!idb) {
+    unavailable("this browser has no IndexedDB");
+    return;
+  }
   FS.mount(IDBFS, {}, "/data");
+  Module["storageKept"] = true;
   addRunDependency("stitchloft-data");
   FS.syncfs(true, function (err) {
-    if (err) console.warn("stitchloft: the saved progress could not be read (" + err + "); starting afresh");
+    if (err) unavailable("the saved progress could not be read: " + err);
     removeRunDependency("stitchloft-data");
   });
 });
@@ -26,6 +44,7 @@ Module["saveData"] = (function () {
     });
   }
   return function () {
+    if (!Module["storageKept"]) return;
     if (running) again = true;
     else run();
   };
