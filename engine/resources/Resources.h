@@ -2,6 +2,7 @@
 // PNG header (no pixels are decoded here; the renderer loads pixels by the full path). A missing or broken
 // picture is logged once by name and gives an invalid texture of size zero.
 #pragma once
+#include <istream>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,14 +53,27 @@ class Resources {
     // height", the visible rectangle then the opaque one (0 0 0 0 for none), and optionally "x y width
     // height" more: the rectangle of one-coloured columns.
     static constexpr const char* kAreaTable = "picture-areas.txt";
-
-  private:
+    // Rectangles in pixels from the picture's top-left corner, never negative.
     struct Area {
         int x, y, width, height;
+        bool inside(int pictureWidth, int pictureHeight) const {
+            return static_cast<long long>(x) + width <= pictureWidth &&
+                   static_cast<long long>(y) + height <= pictureHeight;
+        }
     };
     struct Areas {
         Area visible, opaque, columns;
+        int line = 0;  // where the table names them
+        bool inside(int pictureWidth, int pictureHeight) const {
+            return visible.inside(pictureWidth, pictureHeight) && opaque.inside(pictureWidth, pictureHeight) &&
+                   columns.inside(pictureWidth, pictureHeight);
+        }
     };
+    // The table's lines by picture name; a line that is not of the table's form is skipped and logged once
+    // with `file` (the table's path, for the message) and its number.
+    static std::map<std::string, Areas> parseAreaTable(std::istream& in, const std::string& file);
+
+  private:
     // The areas named in a directory's table, read once.
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
     friend void resolvePicture(Texture& tex, const Resources& res);
