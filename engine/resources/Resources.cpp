@@ -173,6 +173,11 @@ bool readPngSize(const std::string& path, long long& width, long long& height) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[24];
     if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    return pngSizeFromHeader(h, sizeof h, width, height);
+}
+
+bool pngSizeFromHeader(const unsigned char* h, std::size_t size, long long& width, long long& height) {
+    if (size < 24) return false;
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
     auto word = [&](int at) {

@@ -2,6 +2,7 @@
 // PNG header (no pixels are decoded here; the renderer loads pixels by the full path). A missing or broken
 // picture is logged once by name and gives an invalid texture of size zero.
 #pragma once
+#include <cstddef>
 #include <istream>
 #include <map>
 #include <memory>
@@ -89,6 +90,8 @@ bool isBareFileName(const std::string& name);
 
 // Reads width and height from a PNG file's header; false when it is not a PNG.
 bool readPngSize(const std::string& path, long long& width, long long& height);
+// The same from the file's first bytes (24 are read; fewer are not a PNG).
+bool pngSizeFromHeader(const unsigned char* bytes, std::size_t size, long long& width, long long& height);
 
 // The largest picture the game draws. Art is made at canvas scale (768 x 1024 at most), so a picture over
 // 4096 pixels a side or 16 MB of pixels is refused before anything is decoded.
