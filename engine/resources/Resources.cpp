@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -96,7 +97,6 @@ void Resources::setWritablePath(const std::string& dir) {
 const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std::string& dir) const {
     auto found = areas_.find(dir);
     if (found != areas_.end()) return found->second;
-    auto& table = areas_[dir];
     std::string mounted, inside, error;
     const auto source = sourceFor(dir + kAreaTable, inside);
     if (source && !source->read(inside, mounted, error)) mounted.clear();
@@ -104,27 +104,35 @@ const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std
     std::ifstream onDisk;
     if (!source) onDisk.open(dir + kAreaTable);
     std::istream& in = source ? static_cast<std::istream&>(fromSource) : onDisk;
+    return areas_[dir] = parseAreaTable(in, dir + kAreaTable);
+}
+
+std::map<std::string, Resources::Areas> Resources::parseAreaTable(std::istream& in, const std::string& file) {
+    std::map<std::string, Areas> table;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string name;
-        Areas a{};
-        auto fits = [](const Area& r, bool some) {
-            return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && (!some || (r.width && r.height));
-        };
-        if (!(words >> name >> a.visible.x >> a.visible.y >> a.visible.width >> a.visible.height >>
-              a.opaque.x >> a.opaque.y >> a.opaque.width >> a.opaque.height) ||
-            !fits(a.visible, true) || !fits(a.opaque, false) ||
-            (!(words >> a.columns.x) ? !words.eof()
-                                     : !(words >> a.columns.y >> a.columns.width >> a.columns.height) ||
-                                           !fits(a.columns, true) || !(words >> std::ws).eof())) {
-            logOnce("area-table:" + dir + std::to_string(n),
-                    dir + kAreaTable + " line " + std::to_string(n) +
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        // The name, then eight or twelve whole numbers of no sign, each one an int.
+        int v[12] = {};
+        bool ok = words.size() == 9 || words.size() == 13;
+        for (std::size_t i = 1; ok && i < words.size(); ++i) {
+            const std::string& w = words[i];
+            auto [end, err] = std::from_chars(w.data(), w.data() + w.size(), v[i - 1]);
+            ok = err == std::errc() && end == w.data() + w.size() && v[i - 1] >= 0;
+        }
+        Areas a{{v[0], v[1], v[2], v[3]}, {v[4], v[5], v[6], v[7]}, {v[8], v[9], v[10], v[11]}};
+        auto some = [](const Area& r) { return r.width > 0 && r.height > 0; };
+        if (!ok || !some(a.visible) || (words.size() == 13 && !some(a.columns))) {
+            logOnce("area-table:" + file + ":" + std::to_string(n),
+                    file + " line " + std::to_string(n) +
                         " is not \"name x y width height x y width height [x y width height]\"; skipped");
             continue;
         }
-        table[name] = a;
+        a.line = n;
+        table[words[0]] = a;
     }
     return table;
 }
@@ -168,16 +176,18 @@ void resolvePicture(Texture& tex, const Resources& res) {
             const auto& v = it->second.visible;
             const auto& o = it->second.opaque;
             const auto& c = it->second.columns;
-            if (v.x + v.width <= tex.width && v.y + v.height <= tex.height && o.x + o.width <= tex.width &&
-                o.y + o.height <= tex.height && c.x + c.width <= tex.width && c.y + c.height <= tex.height) {
+            if (it->second.inside(tex.width, tex.height)) {
                 tex.visibleX = v.x, tex.visibleY = v.y, tex.visibleWidth = v.width,
                 tex.visibleHeight = v.height;
                 tex.opaqueX = o.x, tex.opaqueY = o.y, tex.opaqueWidth = o.width, tex.opaqueHeight = o.height;
                 tex.columnsX = c.x, tex.columnsY = c.y, tex.columnsWidth = c.width,
                 tex.columnsHeight = c.height;
             } else {
-                logOnce("areas:" + tex.fullPath, dir + Resources::kAreaTable + ": the areas of \"" +
-                                                     tex.name + "\" lie outside the picture; ignored");
+                // (the picture keeps its whole area, as one the table does not name)
+                std::string table = dir + Resources::kAreaTable, line = std::to_string(it->second.line);
+                logOnce("area-table:" + table + ":" + line,
+                        table + " line " + line + ": the areas of \"" + tex.name + "\" lie outside the picture (" +
+                            std::to_string(tex.width) + " x " + std::to_string(tex.height) + "); skipped");
             }
         }
     }

@@ -3,6 +3,8 @@
 // source when its folder is mounted). A missing or broken picture is logged once by name and gives an
 // invalid texture of size zero.
 #pragma once
+#include <cstddef>
+#include <istream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,14 +67,27 @@ class Resources {
     // height", the visible rectangle then the opaque one (0 0 0 0 for none), and optionally "x y width
     // height" more: the rectangle of one-coloured columns.
     static constexpr const char* kAreaTable = "picture-areas.txt";
-
-  private:
+    // Rectangles in pixels from the picture's top-left corner, never negative.
     struct Area {
         int x, y, width, height;
+        bool inside(int pictureWidth, int pictureHeight) const {
+            return static_cast<long long>(x) + width <= pictureWidth &&
+                   static_cast<long long>(y) + height <= pictureHeight;
+        }
     };
     struct Areas {
         Area visible, opaque, columns;
+        int line = 0;  // where the table names them
+        bool inside(int pictureWidth, int pictureHeight) const {
+            return visible.inside(pictureWidth, pictureHeight) && opaque.inside(pictureWidth, pictureHeight) &&
+                   columns.inside(pictureWidth, pictureHeight);
+        }
     };
+    // The table's lines by picture name; a line that is not of the table's form is skipped and logged once
+    // with `file` (the table's path, for the message) and its number.
+    static std::map<std::string, Areas> parseAreaTable(std::istream& in, const std::string& file);
+
+  private:
     // The areas named in a directory's table, read once.
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
     friend void resolvePicture(Texture& tex, const Resources& res);
@@ -91,7 +106,7 @@ bool isBareFileName(const std::string& name);
 
 // Reads width and height from a PNG file's header; false when it is not a PNG.
 bool readPngSize(const std::string& path, long long& width, long long& height);
-// The same from a PNG file's first bytes (at least 24).
+// The same from a PNG file's first bytes (24 are read; fewer are not a PNG).
 bool pngSizeOf(const std::string& head, long long& width, long long& height);
 
 // The largest picture the game draws. Art is made at canvas scale (768 x 1024 at most), so a picture over

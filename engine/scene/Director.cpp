@@ -144,7 +144,7 @@ void Director::mainLoop(float dt) {
     for (auto& f : calls) f();
     if (!animating_) {
         input_.clear();
-        AutoreleasePool::instance().drain();
+        releaseFrame();
         return;
     }
     ++frame_;
@@ -161,7 +161,15 @@ void Director::mainLoop(float dt) {
         if (fadeElapsed_ + 1e-6f >= fadeDuration_) finishTransition();
     }
     if (renderer_) drawScene(*renderer_);
+    releaseFrame();
+}
+
+void Director::releaseFrame() {
     AutoreleasePool::instance().drain();
+    // The nodes freed just now ended their actions and timers; their entries go from the lists before
+    // anything walks them again (in the background nothing steps them, so they would stay).
+    actions_.closeUp();
+    scheduler_.closeUp();
 }
 
 void Director::drawScene(Renderer& r) {

@@ -95,6 +95,8 @@ class Director {
   private:
     Director();
     void finishTransition();
+    // The end of a frame (or of a loop in the background): what was released goes.
+    void releaseFrame();
     std::unique_ptr<View> view_;
     double interval_ = 1.0 / 60;
     bool stats_ = false, animating_ = true;
