@@ -107,10 +107,8 @@ void DesktopProgram::chooseDataDir() {
     dataDir_ = f.data;
     cacheDir_ = f.cache;
     saving_ = f.unwritable.empty();
-    if (!saving_)
-        engine::log(engine::LogLevel::Error, "progress cannot be saved: " + f.unwritable +
-                                                 "; the game plays on with what was saved there before");
-    else if (host::tidyDataFolder(f) > 0)
+    unwritable_ = f.unwritable;  // said once the store is read, which tells whether anything was saved
+    if (saving_ && host::tidyDataFolder(f) > 0)
         engine::log(engine::LogLevel::Info,
                     "an earlier version's unpacked archive and shader program were "
                     "removed from the data folder (the cache folder " +
@@ -128,12 +126,22 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
     chooseDataDir();
     if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(platform_.audio());
     d.setAudio(scriptAudio_ ? scriptAudio_.get() : &platform_.audio());
-    if (dataDir_.empty())
+    bool unreadable = false;
+    if (dataDir_.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();  // no folder at all: progress lasts this run
-    else
-        store_ = std::make_unique<engine::FileStore>(
+    } else {
+        auto file = std::make_unique<engine::FileStore>(
             dataDir_ + "store.txt", saving_ ? engine::FileStore::Saving::On : engine::FileStore::Saving::Off);
+        unreadable = file->wasCorrupt();
+        store_ = std::move(file);
+    }
     d.setStore(store_.get());
+    if (!saving_)
+        engine::log(engine::LogLevel::Error,
+                    "progress cannot be saved: " + unwritable_ +
+                        (!store_->entries().empty() ? "; the game plays on with what was saved there before"
+                         : unreadable ? "; what was saved there cannot be read, so the game starts afresh"
+                                      : "; nothing was saved there yet, so the game starts afresh"));
     auto& res = engine::Resources::instance();
     res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
                                                  : std::vector<std::string>{opts_.resourceDir});

@@ -41,6 +41,7 @@ class DesktopProgram {
     std::unique_ptr<engine::KeyValueStore> store_;
     std::string dataDir_, cacheDir_;  // the store; the unpacked archive and the shader program
     bool saving_ = true;              // false when the data folder cannot be written
+    std::string unwritable_;          // and why
     bool ownsDataDir_ = false, hostInstalled_ = false, shutDown_ = false;
 };
 

@@ -223,6 +223,17 @@ TEST_F(ProgramTest, AReadOnlyOrFullDataFolderIsReadAndPlayedOnSavingNothingAndLe
             << "the archive was there: " << said;
         EXPECT_EQ(namesIn(tmp), std::set<std::string>{}) << "nothing is left in the temporary folder";
     }
+    // A read-only folder where nothing was ever saved has nothing to play on with.
+    const std::string fresh = dir_ + "fresh", err = dir_ + "err.txt";
+    std::filesystem::create_directories(fresh);
+    Outcome r = runShell("D='" + fresh + "' unshare -rm sh -c '" + cases[0].second + " && exec env " +
+                         programLine("--data \"$D\" --script " + play) + "' 2>" + err);
+    const std::string said = slurp(err);
+    EXPECT_EQ(r.status, 0) << said;
+    EXPECT_NE(said.find("progress cannot be saved: the data folder " + fresh + "/ cannot be written (" +
+                        cases[0].first + "); nothing was saved there yet, so the game starts afresh"),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(ProgramTest, ProgressGoesInTheDataFolderCachesInTheCacheFolderWhichAnEarlierVersionsDataFolderLoses) {
