@@ -116,6 +116,36 @@ TEST_F(ProgramTest, BadInputIsReportedByNameAndNothingCrashes) {
     EXPECT_NE(r.out.find("cannot write '/nonexistent-dir/x.png'"), std::string::npos) << r.out;
 }
 
+TEST_F(ProgramTest, WithNoDisplayThePlayedGameSaysSoAndEndsButAScriptOrANamedDriverPlaysOn) {
+    int unused = 7000 + ::getpid() % 1000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    const std::string data = dir_ + "data";
+    const std::string game = std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft --data " + data;
+    const std::string plain = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
+                              "ASAN_OPTIONS=detect_leaks=0 timeout 60 ";
+    const struct {
+        std::string display;
+        std::string says;
+    } cases[] = {
+        {"-u DISPLAY", "stitchloft: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"DISPLAY=:" + std::to_string(unused),
+         "stitchloft: no display: the X display \":" + std::to_string(unused) + "\" cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        Outcome r = runShell(plain + "env " + c.display + " " + game + " 2>&1");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is written";
+    }
+    // Scripted, or with the unseen driver asked for, it plays.
+    const std::string run = script("frames 2\n");
+    EXPECT_EQ(runShell(plain + "env -u DISPLAY " + game + " --script " + run + " 2>&1").status, 0);
+    EXPECT_EQ(runShell(plain + "env -u DISPLAY SDL_VIDEODRIVER=offscreen timeout 5 " + game + " 2>&1").status,
+              124)
+        << "played until stopped";
+}
+
 // Waits for a child for at most `seconds` (a guard against a hang, not a measurement); -1 if it is still
 // running then (it is killed).
 int waitFor(pid_t pid, double seconds) {
