@@ -117,8 +117,12 @@ void DesktopProgram::chooseDataDir() {
 
 bool DesktopProgram::start(engine::Application& app, std::string& error) {
     app_ = &app;
+    // From the first connection to the display until the window is up, a lost display ends the start.
+    platform::onDisplayLost([this] { return endWithoutDisplay(); });
+    platform::DisplayLossWatch watch(
+        "stitchloft error: display: the connection to the display was lost while the window was being made "
+        "(the GL driver stopped on it); the game ends");
     if (!platform_.open(error)) return false;
-    platform::onDisplayLost([this] { endWithoutDisplay(); });
     auto& d = engine::Director::instance();
     d.reset();
     engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
@@ -159,7 +163,10 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
         error = "the game did not start";
         return false;
     }
-    return platform_.show(app, *store_, cacheDir_.empty() ? "" : cacheDir_ + "gl-program.bin", error);
+    if (!platform_.show(app, *store_, cacheDir_.empty() ? "" : cacheDir_ + "gl-program.bin", error))
+        return false;
+    started_ = true;
+    return true;
 }
 
 int DesktopProgram::play() {
@@ -197,17 +204,25 @@ int DesktopProgram::runScript(std::istream& script, std::ostream& out) {
     return 0;
 }
 
-void DesktopProgram::endWithoutDisplay() {
+int DesktopProgram::endWithoutDisplay() {
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
-    const bool saved = !store_ || (saving_ && store_->flush());
-    engine::log(engine::LogLevel::Warning, std::string("display: the connection to the display was lost; ") +
-                                               (saved ? "progress saved" : "progress could not be saved") +
-                                               ", the game ends");
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
+    if (!started_) {
+        // No window yet: the game never started, as when there is no display at all.
+        engine::log(engine::LogLevel::Error,
+                    "display: the connection to the display was lost while the window was being made; the "
+                    "game ends");
+        return 1;
+    }
+    const bool saved = !store_ || (saving_ && store_->flush());
+    engine::log(engine::LogLevel::Warning, std::string("display: the connection to the display was lost; ") +
+                                               (saved ? "progress saved" : "progress could not be saved") +
+                                               ", the game ends");
+    return 0;
 }
 
 void DesktopProgram::shutdown() {
