@@ -228,12 +228,14 @@ int DesktopProgram::endWithoutDisplay() {
 void DesktopProgram::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    platform::onDisplayLost(nullptr);
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
     if (store_ && !store_->flush() && saving_)
         engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
     platform_.shutdown();  // the director lets go of the audio and the store here
+    // Only now: a display lost while the window and SDL go (after a start that failed on it) still ends
+    // with the game's own line, not the windowing library's.
+    platform::onDisplayLost(nullptr);
     scriptAudio_.reset();
     if (ownsDataDir_) {
         std::error_code ec;
