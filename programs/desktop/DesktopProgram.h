@@ -32,7 +32,7 @@ class DesktopProgram {
   private:
     void chooseDataDir();
     // The display was lost: saves the store and removes what is the game's own, touching nothing windowed.
-    void endWithoutDisplay();
+    int endWithoutDisplay();  // the exit status
 
     DesktopOptions opts_;
     platform::DesktopPlatform platform_;
@@ -41,7 +41,9 @@ class DesktopProgram {
     std::unique_ptr<engine::KeyValueStore> store_;
     std::string dataDir_, cacheDir_;  // the store; the unpacked archive and the shader program
     bool saving_ = true;              // false when the data folder cannot be written
+    std::string unwritable_;          // and why
     bool ownsDataDir_ = false, hostInstalled_ = false, shutDown_ = false;
+    bool started_ = false;  // the window is up and the game shown
 };
 
 // The platform's part of the options.

@@ -341,6 +341,13 @@ TEST_F(RenderTest, TheShaderProgramIsKeptBetweenStartsAndABadCacheIsRebuilt) {
     rewrite([](std::string& b) { b.resize(b.size() / 3); });  // cut short
     EXPECT_FALSE(start());
     EXPECT_PIXEL(draw(), 48, 48, kRed);
+    // A good file with 200 MB after it (taking no room on the disk) is no file the game wrote: it is not
+    // read, and written afresh.
+    EXPECT_TRUE(start());
+    std::filesystem::resize_file(cache, 200u << 20);
+    EXPECT_FALSE(start());
+    EXPECT_LT(std::filesystem::file_size(cache), 1u << 20);
+    EXPECT_TRUE(start());
 }
 
 TEST_F(RenderTest, ProgressBarFillsAlongItsRotatedAxis) {
