@@ -112,6 +112,56 @@ TEST_F(RenderTest, AShadedSceneLooksTheSameAsTheSceneUnderBlack) {
     }
 }
 
+// The street shows only through the shop front's open doorway and is drawn under it. At every screen
+// size it shows the same pixels as a whole street under the front would: whatever the street holds where
+// the front hides it (here magenta) never shows, so both pictures filter together along the doorway's
+// edges as the two did whole. (One picture of the two together filters otherwise there: a seam.)
+TEST_F(RenderTest, TheStreetThroughTheShopDoorwayLooksTheSameAtEveryScreenSize) {
+    const std::string resources = std::string(STITCHLOFT_BINARY_DIR) + "/resources/";
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> front, street;
+    ASSERT_EQ(platform::readPng(resources + "Play_BG_8.png", w, h, front), "");
+    EXPECT_EQ(front[(static_cast<std::size_t>(h - 600) * w + 384) * 4 + 3], 0) << "the doorway is open";
+    ASSERT_EQ(platform::readPng(resources + "Play_BG_7.png", w, h, street), "");
+    std::size_t hidden = 0;
+    for (std::size_t i = 0; i < street.size(); i += 4)
+        if (street[i + 3] == 0) {
+            street[i] = street[i + 2] = street[i + 3] = 255;
+            ++hidden;
+        }
+    EXPECT_GT(hidden, street.size() / 8) << "the street is clear where the front hides it";
+    ASSERT_EQ(platform::writePng(pictures_ + "street_magenta.png", w, h, street), "");
+    auto& search = engine::Resources::instance();
+    const std::vector<std::string> paths = search.searchPaths();
+    search.setSearchPaths({pictures_, resources});
+    for (engine::Size device : {engine::Size(640, 1136), engine::Size(828, 1792), engine::Size(1536, 2048),
+                                engine::Size(768, 1024)}) {
+        SCOPED_TRACE(std::to_string(int(device.width)) + "x" + std::to_string(int(device.height)));
+        platform::GlRenderer r(device, {768, 1024});
+        std::string err;
+        ASSERT_TRUE(r.init(err)) << err;
+        auto shot = [&](const char* streetPicture) {
+            engine::Node* root = engine::Node::create();
+            root->addChild(at(Sprite::create(streetPicture), 384, 512));
+            root->addChild(at(Sprite::create("Play_BG_8.png"), 384, 512));
+            r.beginFrame();
+            root->visit(r, engine::Affine::identity(), true);
+            r.endFrame();
+            std::vector<std::uint8_t> px;
+            EXPECT_TRUE(r.readPixels(px));
+            return px;
+        };
+        const std::vector<std::uint8_t> game = shot("Play_BG_7.png"), magenta = shot("street_magenta.png");
+        ASSERT_EQ(game.size(), magenta.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < game.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(int(game[i]) - int(magenta[i])));
+        // (the renderer keeps only the street's doorway part, whose filtering rounds a level apart)
+        EXPECT_LE(worst, 1) << "the hidden street shows through";
+    }
+    search.setSearchPaths(paths);
+}
+
 // A fade frame looks as black laid over the scene does, whatever the blends: here a burst of stars with
 // additive light over white (light that adds up past full is clipped before it could be darkened, so
 // shading each draw left the stars bright), and a picture under each other blend.
