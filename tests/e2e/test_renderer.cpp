@@ -112,10 +112,10 @@ TEST_F(RenderTest, AShadedSceneLooksTheSameAsTheSceneUnderBlack) {
     }
 }
 
-// The street shows only through the shop front's open doorway and is drawn under it. At every screen
-// size it shows the same pixels as a whole street under the front would: whatever the street holds where
-// the front hides it (here magenta) never shows, so both pictures filter together along the doorway's
-// edges as the two did whole. (One picture of the two together filters otherwise there: a seam.)
+// The street shows only through the shop front's open doorway and is drawn under it, clear wherever the
+// front hides it. At every screen size what the street holds there never shows: painted magenta or green,
+// the screens are the same, so the front and the street's own pixels filter together along the doorway's
+// edges as the two whole pictures did. (One picture of the two together filters otherwise: a seam.)
 TEST_F(RenderTest, TheStreetThroughTheShopDoorwayLooksTheSameAtEveryScreenSize) {
     const std::string resources = std::string(STITCHLOFT_BINARY_DIR) + "/resources/";
     int w = 0, h = 0;
@@ -124,13 +124,17 @@ TEST_F(RenderTest, TheStreetThroughTheShopDoorwayLooksTheSameAtEveryScreenSize) 
     EXPECT_EQ(front[(static_cast<std::size_t>(h - 600) * w + 384) * 4 + 3], 0) << "the doorway is open";
     ASSERT_EQ(platform::readPng(resources + "Play_BG_7.png", w, h, street), "");
     std::size_t hidden = 0;
-    for (std::size_t i = 0; i < street.size(); i += 4)
-        if (street[i + 3] == 0) {
-            street[i] = street[i + 2] = street[i + 3] = 255;
-            ++hidden;
-        }
+    for (std::size_t i = 0; i < street.size(); i += 4) hidden += street[i + 3] == 0;
     EXPECT_GT(hidden, street.size() / 8) << "the street is clear where the front hides it";
-    ASSERT_EQ(platform::writePng(pictures_ + "street_magenta.png", w, h, street), "");
+    for (auto [name, colour] : {std::pair{"street_magenta.png", Color4B{255, 0, 255, 255}},
+                                std::pair{"street_green.png", Color4B{0, 255, 0, 255}}}) {
+        std::vector<std::uint8_t> painted = street;
+        for (std::size_t i = 0; i < painted.size(); i += 4)
+            if (painted[i + 3] == 0)
+                painted[i] = colour.r, painted[i + 1] = colour.g, painted[i + 2] = colour.b,
+                painted[i + 3] = 255;
+        ASSERT_EQ(platform::writePng(pictures_ + name, w, h, painted), "");
+    }
     auto& search = engine::Resources::instance();
     const std::vector<std::string> paths = search.searchPaths();
     search.setSearchPaths({pictures_, resources});
@@ -151,13 +155,14 @@ TEST_F(RenderTest, TheStreetThroughTheShopDoorwayLooksTheSameAtEveryScreenSize) 
             EXPECT_TRUE(r.readPixels(px));
             return px;
         };
-        const std::vector<std::uint8_t> game = shot("Play_BG_7.png"), magenta = shot("street_magenta.png");
-        ASSERT_EQ(game.size(), magenta.size());
-        int worst = 0;
-        for (std::size_t i = 0; i < game.size(); ++i)
-            if (i % 4 != 3) worst = std::max(worst, std::abs(int(game[i]) - int(magenta[i])));
-        // (the renderer keeps only the street's doorway part, whose filtering rounds a level apart)
-        EXPECT_LE(worst, 1) << "the hidden street shows through";
+        const std::vector<std::uint8_t> magenta = shot("street_magenta.png"),
+                                        green = shot("street_green.png");
+        ASSERT_EQ(magenta.size(), green.size());
+        std::size_t showing = 0;
+        for (std::size_t i = 0; i < magenta.size(); i += 4)
+            showing +=
+                magenta[i] != green[i] || magenta[i + 1] != green[i + 1] || magenta[i + 2] != green[i + 2];
+        EXPECT_EQ(showing, 0u) << "pixels where what the front hides shows through";
     }
     search.setSearchPaths(paths);
 }
