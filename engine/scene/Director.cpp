@@ -187,10 +187,19 @@ void Director::drawScene(Renderer& r) {
     damage_.begin(r, win);
     if (fading) {
         // The scene darkened, as if under black of opacity `a`: drawn shaded, it fills no screen more.
+        // Where shading is not the same as black over it (additive light), the frame is drawn again as it
+        // is, with the black laid over it.
         float a = p < 0.5f ? p * 2 : (1 - p) * 2;
-        damage_.setShade(static_cast<std::uint8_t>(255 - static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255)));
+        const auto black = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255);
+        damage_.setShade(static_cast<std::uint8_t>(255 - black));
         shown->visit(damage_, Affine::identity(), true);
         damage_.setShade(255);
+        if (!damage_.shadeExact()) {
+            damage_.begin(r, win);
+            shown->visit(damage_, Affine::identity(), true);
+            const Vec2 corners[4] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
+            damage_.drawSolid(corners, {0, 0, 0, black});
+        }
     } else if (running_) {
         running_->visit(damage_, Affine::identity(), true);
     }

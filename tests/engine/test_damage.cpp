@@ -39,8 +39,10 @@ PixelRect hull(const std::vector<PixelRect>& areas) {
 }
 
 std::string str(const PixelRect& r) {
-    return "[" + std::to_string(r.x0) + "," + std::to_string(r.y0) + "," + std::to_string(r.x1) + "," +
-           std::to_string(r.y1) + "]";
+    std::string s = "[";
+    for (int v : {r.x0, r.y0, r.x1, r.y1}) s += std::to_string(v) += ',';
+    s.back() = ']';
+    return s;
 }
 
 class DamageTest : public EngineTest {
