@@ -48,10 +48,6 @@ class PhotoFolder : public game::PhotoStore {
     std::function<std::time_t()> clock_;
 };
 
-// The desktop's Pictures folder: what `xdg-user-dir PICTURES` says (when it names a folder other than the
-// home folder itself), else $HOME/Pictures; "" when there is no home.
-std::string desktopPicturesDir();
-
 // PNG files with text chunks, straight RGBA top row first; "" or what went wrong.
 std::string encodePng(const engine::PixelImage& image, const std::vector<std::pair<std::string, std::string>>& text,
                       std::vector<std::uint8_t>& out);

@@ -11,6 +11,7 @@
 #include "engine/store/FileStore.h"
 #include "host/common/PhotoFolder.h"
 #include "host/desktop/AppFolders.h"
+#include "host/desktop/Pictures.h"
 #include "host/desktop/HostActivity.h"
 #include "platform/desktop/DisplayLoss.h"
 #include "platform/headless/HeadlessPlatform.h"

@@ -30,6 +30,7 @@ constexpr float kThumbInFrame = 192;
 constexpr int kViewerZ = 20;
 constexpr float kGrow = 0.35f, kShrink = 0.25f;
 constexpr float kShownScale = 0.78f;
+constexpr float kBorder = 18;  // the full-screen photo's white border, in its own pixels
 constexpr Vec2 kRemoveAt{-80, 60}, kShareAt{-210, 60};  // from the bottom-right corner
 
 void pressBounce(engine::Node* button) {
@@ -188,6 +189,12 @@ void Album::showPhoto(std::size_t i) {
     shown_->setPosition(frameOnCanvas(i));
     shown_->setScale(thumbScale);
     viewer_->addChild(shown_, 1);
+    // a white border round it, as a print has
+    engine::Sprite* border = engine::Sprite::create("Photo_Flash.png");
+    const engine::Size ss = shown_->getContentSize(), bs = border->getContentSize();
+    border->setPosition(ss.width / 2, ss.height / 2);
+    if (bs.width > 0 && bs.height > 0) border->setScale((ss.width + 2 * kBorder) / bs.width, (ss.height + 2 * kBorder) / bs.height);
+    shown_->addChild(border, -1);
     shown_->runAction(engine::Spawn::create(
         {engine::EaseBackOut::create(engine::MoveTo::create(kGrow, {W / 2, H / 2 + 30})),
          engine::EaseBackOut::create(engine::ScaleTo::create(kGrow, kShownScale, kShownScale * SCALE_Y))}));
