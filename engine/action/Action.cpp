@@ -572,7 +572,9 @@ void ActionManager::update(float dt) {
     for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
         // With many actions most are far from the cache: fetch a few steps ahead, and their nodes.
         if (i + kAhead * 2 < n && i + kAhead * 2 < entries_.size()) __builtin_prefetch(entries_[i + kAhead * 2]);
-        if (i + kAhead < n && i + kAhead < entries_.size()) entries_[i + kAhead]->runner_->prefetch();
+        // (An ended action's node may be gone already: it is freed once its scene has left.)
+        if (i + kAhead < n && i + kAhead < entries_.size() && !entries_[i + kAhead]->removed_)
+            entries_[i + kAhead]->runner_->prefetch();
         Action* a = entries_[i];
         // (Frames are compared in their low bits: an action waits at most one frame for its first step.)
         if (a->removed_ || a->addedFrame_ == frame || !a->runner_->isRunning()) continue;
