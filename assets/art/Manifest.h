@@ -56,6 +56,12 @@ inline constexpr Size kRoundButton{110, 110};
 inline constexpr Size kGatePanel{490, 380};
 inline constexpr Size kGateKey{90, 90};  // keys stand 100 apart
 
+// The album: a photo's thumbnail is a quarter of the canvas (192 x 256); its frame holds it with a margin.
+inline constexpr Size kPhotoFrame{228, 300};
+inline constexpr Size kAlbumShelf{720, 34};
+inline constexpr Size kAlbumEmpty{420, 460};
+inline constexpr Size kFlash{16, 16};  // scaled over the whole canvas
+
 inline constexpr Size kDoor{250, 700};  // two panels meeting at x = 384 cover x 134 to 634, y 324 up
 inline constexpr Size kCounter{768, 300};
 inline constexpr Size kBody{240, 480};
@@ -256,6 +262,16 @@ inline std::vector<Picture> pictureManifest() {
     for (int i = 0; i <= 5; ++i) add(numbered("MSN_Machine_%d.png", i), kMachineHead, "sewing");
 
     for (int i = 1; i <= 3; ++i) add(numbered("DU_BG_%d.png", i), kCanvas, "dressup", Folder::kArchive);
+    // The photos and the album.
+    add("BTN_Camera.png", kKitButton, "album");
+    add("BTN_Album.png", kRoundButton, "album");
+    add("BTN_Share.png", kRoundButton, "album");
+    add("BTN_Remove.png", kRoundButton, "album");
+    add("Album_BG.png", kCanvas, "album");
+    add("Album_Shelf.png", kAlbumShelf, "album");
+    add("Photo_Frame.png", kPhotoFrame, "album");
+    add("Album_Empty.png", kAlbumEmpty, "album");
+    add("Photo_Flash.png", kFlash, "album");
     add("Dustbin_1.png", kDustbin, "dressup");
     add("Dustbin_2.png", kDustbin, "dressup");
     add("Dustbin_3.png", kDustbinLid, "dressup");

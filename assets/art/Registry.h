@@ -23,6 +23,7 @@ void addCuttingPictures(Registry& r);
 void addCollectingPictures(Registry& r);
 void addSewingPictures(Registry& r);
 void addDressUpPictures(Registry& r);
+void addAlbumPictures(Registry& r);
 void addBackgrounds(Registry& r);
 
 // Shared drawing pieces used by several modules.

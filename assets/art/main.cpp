@@ -163,6 +163,7 @@ int drawAll(const Options& o) {
     addCollectingPictures(registry);
     addSewingPictures(registry);
     addDressUpPictures(registry);
+    addAlbumPictures(registry);
     addBackgrounds(registry);
 
     std::vector<Picture> manifest = pictureManifest();

@@ -137,8 +137,14 @@ std::map<std::string, Resources::Areas> Resources::parseAreaTable(std::istream& 
     return table;
 }
 
-void resolvePicture(Texture& tex, const Resources& res) {
-    tex.fullPath = res.fullPathFor(tex.name);
+void resolvePicture(Texture& tex, const Resources& res, const std::string& fullPath) {
+    tex.fullPath = fullPath;
+    if (fullPath.empty()) {
+        tex.fullPath = res.fullPathFor(tex.name);
+    } else {
+        struct stat st {};
+        if (::stat(fullPath.c_str(), &st) != 0) tex.fullPath.clear();
+    }
     tex.sourceName.clear();
     tex.source = tex.fullPath.empty() ? nullptr : res.sourceFor(tex.fullPath, tex.sourceName);
     tex.width = tex.height = 0;
@@ -198,9 +204,23 @@ const Texture* Resources::texture(const std::string& name) {
     if (it != textures_.end()) return it->second.get();
     auto tex = std::make_unique<Texture>();
     tex->name = name;
-    resolvePicture(*tex, *this);
+    resolvePicture(*tex, *this, "");
     const Texture* raw = tex.get();
     textures_[name] = std::move(tex);
+    return raw;
+}
+
+const Texture* Resources::fileTexture(const std::string& fullPath) {
+    // Kept apart from names along the search paths: a bare name never holds a '\n'.
+    const std::string key = "\n" + fullPath;
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second.get();
+    auto tex = std::make_unique<Texture>();
+    const std::size_t slash = fullPath.rfind('/');
+    tex->name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+    resolvePicture(*tex, *this, fullPath);
+    const Texture* raw = tex.get();
+    textures_[key] = std::move(tex);
     return raw;
 }
 
@@ -209,7 +229,7 @@ void Resources::clearCache() {
     // are looked up again in place, so files that appeared since (an unpacked archive) are found.
     areas_.clear();
     for (auto& [name, tex] : textures_)
-        if (!tex->valid) resolvePicture(*tex, *this);
+        if (!tex->valid) resolvePicture(*tex, *this, !name.empty() && name[0] == '\n' ? name.substr(1) : "");
 }
 
 bool isBareFileName(const std::string& name) {

@@ -60,6 +60,9 @@ class Resources {
     const std::string& writablePath() const { return writable_; }
     // The picture of that name; never null. Missing pictures are re-tried after the search paths change.
     const Texture* texture(const std::string& name);
+    // The picture in the file at `fullPath`, outside the search paths (a photo the player took); never
+    // null. Read once like any picture: a missing or broken file draws nothing.
+    const Texture* fileTexture(const std::string& fullPath);
     // Forgets cached pictures (after new files appear, e.g. an unpacked archive).
     void clearCache();
 
@@ -90,7 +93,8 @@ class Resources {
   private:
     // The areas named in a directory's table, read once.
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
-    friend void resolvePicture(Texture& tex, const Resources& res);
+    // Finds the picture's file: `fullPath` when not empty, else along the search paths.
+    friend void resolvePicture(Texture& tex, const Resources& res, const std::string& fullPath);
     std::vector<std::string> paths_;
     // Mounted folders; read from the renderer's worker threads too.
     mutable std::mutex mountsMutex_;

@@ -206,6 +206,20 @@ void Director::drawScene(Renderer& r) {
     damage_.finish();
 }
 
+bool Director::renderToImage(Node& root, PixelImage& out, std::string& error) {
+    if (!renderer_) {
+        error = "there is no renderer";
+        return false;
+    }
+    const Size win = getWinSize();
+    const Node* parent = root.getParent();
+    const Affine parentToWorld = parent ? parent->getNodeToWorldTransform() : Affine::identity();
+    const bool parentVisible = !parent || parent->isVisibleInTree();
+    return renderer_->drawToImage(
+        static_cast<int>(win.width), static_cast<int>(win.height), win,
+        [&](Renderer& r) { root.visit(r, parentToWorld, parentVisible); }, out, error);
+}
+
 SceneRegistry& SceneRegistry::instance() {
     static SceneRegistry r;
     return r;

@@ -9,7 +9,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
 #include "engine/store/FileStore.h"
+#include "host/common/PhotoFolder.h"
 #include "host/desktop/AppFolders.h"
+#include "host/desktop/Pictures.h"
 #include "host/desktop/HostActivity.h"
 #include "platform/desktop/DisplayLoss.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -157,6 +159,12 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
         ho.kiosk = opts_.kiosk;
         ho.quit = [this] { platform_.quit(); };
         host::installDesktopHost(ho);
+        // The photos go where a parent finds them, the Pictures folder; with --data, under DIR.
+        const std::string pictures = opts_.dataDir.empty() ? host::desktopPicturesDir() : dataDir_;
+        photos_ = std::make_unique<host::PhotoFolder>(
+            pictures.empty() ? "" : pictures + (opts_.dataDir.empty() ? "Stitch Loft/" : "photos/"),
+            cacheDir_.empty() ? "" : cacheDir_ + "photo-thumbnails/", game::kPhotoWidth, game::kPhotoHeight);
+        game::setPhotoStore(photos_.get());
     }
     hostInstalled_ = true;
     if (!app.applicationDidFinishLaunching()) {
@@ -230,6 +238,8 @@ void DesktopProgram::shutdown() {
     shutDown_ = true;
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
+    if (photos_) game::setPhotoStore(nullptr);
+    photos_.reset();
     if (store_ && !store_->flush() && saving_)
         engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
     platform_.shutdown();  // the director lets go of the audio and the store here

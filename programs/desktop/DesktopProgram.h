@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/audio/Audio.h"
 #include "engine/store/Store.h"
+#include "game/bridge/PhotoStore.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "programs/desktop/DesktopOptions.h"
 
@@ -39,6 +40,7 @@ class DesktopProgram {
     engine::Application* app_ = nullptr;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them
     std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<game::PhotoStore> photos_;  // the child's photos (scripts: the simulator's)
     std::string dataDir_, cacheDir_;  // the store; the unpacked archive and the shader program
     bool saving_ = true;              // false when the data folder cannot be written
     std::string unwritable_;          // and why

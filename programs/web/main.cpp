@@ -22,7 +22,9 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
+#include "game/bridge/PhotoStore.h"
 #include "host/web/WebHost.h"
+#include "host/web/WebPhotos.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "programs/web/WebStore.h"
 
@@ -39,6 +41,7 @@ struct WebProgram {
     platform::DesktopPlatform platform;
     game::AppDelegate app;
     std::unique_ptr<WebStore> store;
+    std::unique_ptr<host::WebPhotos> photos;  // the child's photos, in /data/ beside the store
     std::string shownScene;
     bool firstShown = false;
     double statStart = 0, statWork = 0;
@@ -145,6 +148,8 @@ int main(int argc, char** argv) {
     res.setSearchPaths({kResourceDir});
     res.setWritablePath(kDataDir);
     host::installWebHost();
+    p.photos = std::make_unique<host::WebPhotos>(kDataDir);
+    game::setPhotoStore(p.photos.get());
     if (!p.app.applicationDidFinishLaunching()) return fail("game", "the game did not start");
     res.addSearchPath(kArchiveDir);
     // WebGL has no program binaries to keep: the cache file stays in memory, out of IndexedDB.

@@ -22,6 +22,28 @@ import stitchbot
 from simpipe import Sim, SimError, find, centre
 
 
+def album_visit(sim, scene, shooter, label, open_one=False):
+    """From the title into the album (a picture of it), one photo full-screen when asked, and back."""
+    button = find(sim.dump(), picture="BTN_Album.png")
+    if not button:
+        return
+    sim.tap(centre(button))
+    sim.wait(1.0)
+    tree = sim.dump()
+    scene["name"] = sim.scene_name = tree["scene"]
+    shooter(label)
+    frame = find(tree, picture="Photo_Frame.png")
+    if open_one and frame:
+        sim.tap(centre(frame))
+        sim.wait(0.6)
+        shooter("photo-full-screen")
+        sim.send("key back")
+    else:
+        sim.send("key back")
+    sim.wait(1.0)
+    scene["name"] = sim.scene_name = sim.dump()["scene"]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--game", required=True, help="the desktop program (stitchloft)")
@@ -77,6 +99,7 @@ def main():
             shooter("parental-gate")
             sim.tap((20, 1000))  # a touch outside the panel closes the gate
             sim.wait(1.0)
+        album_visit(sim, scene, shooter, "album-empty")
         kinds = set()
         for v in range(args.visits + 3):
             if v >= args.visits and len(kinds) == 2:
@@ -96,6 +119,11 @@ def main():
             kinds.add(kind)
             # a second customer of the other kind shows the same scenes again: keep its own pictures
             kept = {k for k in kept if k[0] in ("HelloWorld", "Spash_Screen")}
+        # The album again, with the photos the visits kept.
+        if ok:
+            sim.send("goto HelloWorld")
+            sim.wait(1.0)
+            album_visit(sim, scene, shooter, "album-photos", open_one=True)
     except SimError as e:
         print("the game stopped: %s" % e)
         ok = False

@@ -12,6 +12,7 @@
 #include "game/kit/PlayScene.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
+#include "game/scenes/album/PhotoCamera.h"
 #include "game/scenes/customer/CustomerFigure.h"
 #include "game/scenes/customer/SpeechBubble.h"
 
@@ -176,6 +177,8 @@ bool DressUp::init() {
     backButton_ = makeButton("BTN_Back.png", {60, H - 160}, 9);
     nextButton_ = makeButton("BTN_Next.png", {W - 60, H - 160}, 9);
     backgroundButton_ = makeButton("BG_BTN.png", {W + 60, H - kBackgroundButtonDown}, 9);
+    addPhotoCamera(*this, backgroundButton_,
+                   {backButton_, nextButton_, backgroundButton_, categoryBar_, thumbPanel_, dustbin_, chatLayer_});
     setStep(1);
 
     for (int i = 0; i < 4; ++i)

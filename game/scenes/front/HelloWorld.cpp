@@ -10,6 +10,7 @@
 #include "game/kit/Names.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
+#include "game/scenes/album/AlbumButton.h"
 
 namespace game {
 
@@ -78,6 +79,7 @@ bool HelloWorld::init() {
     soundButton_ = button(MUSIC == 1 ? "BTN_Sound_1.png" : "BTN_Sound_2.png", {80, 60});
     rateButton_ = button("BTN_Star.png", {w - 80, 60});
     moreButton_ = button("BTN_More.png", {w - 210, 60});
+    addAlbumButton(*this, [this] { return buttonsLive(); });
 
     playButton_->addClickEventListener([this](engine::Button* b) {
         Bridge_Mp3::Tap_Method(2);
