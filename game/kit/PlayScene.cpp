@@ -310,7 +310,7 @@ void PlayScene::Tap_Sound() {
 void PlayScene::Vocal_Sound() {
     // The draw happens whether or not sound is on.
     const int r = engine::random().range(1, 9);
-    playCue(numbered("Vocal_S_%d.mp3", r));
+    praise(numbered("Vocal_S_%d.mp3", r));
 }
 
 void PlayScene::Start_Sound(const std::string& file) {

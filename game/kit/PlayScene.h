@@ -114,7 +114,7 @@ class PlayScene : public engine::Layer {
     // --- the scene's sound methods
     // "Tap_10.mp3" when sound is on.
     void Tap_Sound();
-    // Draws 1..9 and plays "Vocal_S_%d.mp3" when sound is on; stops nothing, keeps no id.
+    // Draws 1..9 and praises with "Vocal_S_%d.mp3" when sound is on (one voice at a time: see SoundCues.h).
     void Vocal_Sound();
     // Starts a looping tool sound when sound is on and none is running (VocalSoundFlag 0): flag 1, id in
     // VocalSound.

@@ -21,6 +21,7 @@ class Sim:
         self.frames_sent = 0  # frames asked for so far (drags count theirs)
         self.record = None  # a list to keep every command in (for replays), or None
         self.shooter = None  # shooter(label): takes a screenshot of this moment (the gallery sets it)
+        self.audio_log = None  # a list to keep every audio call in, or None
 
     def close(self):
         if self.proc.poll() is None:
@@ -66,7 +67,10 @@ class Sim:
         return self.ask("state", "state")
 
     def audio(self):
-        return self.ask("audio", "audio")
+        calls = self.ask("audio", "audio")
+        if self.audio_log is not None:
+            self.audio_log.extend(calls)
+        return calls
 
     def hostlog(self):
         return self.ask("hostlog", "host")

@@ -125,11 +125,15 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
 
 
 def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout, stop=None,
-        stderr=None, budget=1200.0):
+        stderr=None, budget=1200.0, audio_log=None, setup=()):
     """Plays `visits` visits in one game (fewer if stop() turns true between visits); picks_for(visit) gives
     each visit's picks. With a monkey, one more visit is played without it at the end: the game must still be
-    finishable. Returns (ok, results)."""
+    finishable. `audio_log`, a list, receives every audio call of the game; `setup` lines (e.g. "set ASSIST_MODE 1") are
+    sent before playing. Returns (ok, results)."""
     sim = Sim(sim_path, seed=seed, extra=extra, stderr=stderr)
+    sim.audio_log = audio_log
+    for line in setup:
+        sim.send(line)
     if monkey is not None:
         visits += 1
     loops = LoopWatch(sim)
@@ -172,6 +176,8 @@ def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), o
             ok = ok and res["result"] == "complete"
             if res["result"] not in ("complete", "loop_left_playing"):
                 break
+        if audio_log is not None:
+            sim.audio()
     except SimError as e:
         res = {"result": "crash", "error": str(e), "seed": seed}
         print(json.dumps(res), file=out, flush=True)

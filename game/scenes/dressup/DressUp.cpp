@@ -334,7 +334,7 @@ void DressUp::OUT_CREATE(engine::Node* background) {
 
 void DressUp::Heart_Part(engine::Node*) {
     say(kThanks);
-    if (MUSIC == 1) playCue(isKindB(STORE_FACE) ? "Vocal_B1.mp3" : "Vocal_G1.mp3");
+    if (MUSIC == 1) speakLine(isKindB(STORE_FACE) ? "Vocal_B1.mp3" : "Vocal_G1.mp3");
     engine::Node* hearts = makeParticles("Heart_Part.plist");
     hearts->setPosition(kHeartsAt);
     chatLayer_->addChild(hearts, 100);
