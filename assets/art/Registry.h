@@ -24,6 +24,7 @@ void addCollectingPictures(Registry& r);
 void addSewingPictures(Registry& r);
 void addDressUpPictures(Registry& r);
 void addBackgrounds(Registry& r);
+void addCornerPictures(Registry& r);
 
 // Shared drawing pieces used by several modules.
 void outlinedStroke(Painter& p, const std::vector<Pt>& points, double width, Rgb fill,

@@ -162,6 +162,7 @@ int drawAll(const Options& o) {
     addCollectingPictures(registry);
     addSewingPictures(registry);
     addDressUpPictures(registry);
+    addCornerPictures(registry);
     addBackgrounds(registry);
 
     std::vector<Picture> manifest = pictureManifest();
