@@ -75,6 +75,13 @@ def dress_select(sim, tree, picks):
         sim.shoot("dress-taken")
         s["taken"] = True
         return
+    if sim.taps_only:  # the page arrows at the strip's ends
+        arrow = find(tree, picture="BTN_Next.png" if centre(b)[0] > 384 else "BTN_Back.png",
+                     pred=lambda n: centre(n)[1] < 300 and n["box"][2] < 90)
+        if arrow is not None:
+            sim.tap(centre(arrow))
+        sim.wait(0.8)
+        return
     # Scroll the strip by hand, slowly so it does not fly on.
     y = centre(b)[1]
     dx = centre(b)[0] - 384

@@ -4,7 +4,7 @@ have two voices (the chat lines, praise words and cheers) sounding together. A v
 its end (its file's length) or to when it is stopped, whichever comes first.
 
   voices.py --sim build/default/stitchloft-sim --resources build/default/resources [--seeds 1,2,3,4]
-            [--visits 2] [--set NAME=VALUE ...]
+            [--visits 2] [--set NAME=VALUE ...] [--assist]
 """
 import argparse
 import json
@@ -47,6 +47,7 @@ def main():
     ap.add_argument("--seeds", default="1,2,3,4")
     ap.add_argument("--visits", type=int, default=2)
     ap.add_argument("--set", action="append", default=[], help="a shared game variable set before playing")
+    ap.add_argument("--assist", action="store_true", help="the assist mode on, played with taps only")
     args = ap.parse_args()
     lengths = {}
     for f in os.listdir(args.resources):
@@ -59,7 +60,7 @@ def main():
         log = []
         setup = ["set %s %s" % tuple(s.split("=", 1)) for s in args.set]
         ok, results = stitchbot.run(args.sim, seed, args.visits, lambda v: {}, out=open(os.devnull, "w"),
-                                    audio_log=log, setup=setup)
+                                    audio_log=log, setup=setup, assist=args.assist)
         found = overlaps(intervals(log, lengths))
         spoken = sum(1 for c in log if c["op"] == "playEffect" and c["file"].startswith(VOICE_PREFIXES))
         with lock:
