@@ -98,6 +98,12 @@ constexpr ToggleArt kToggles[] = {
 }  // namespace
 
 void addCornerPictures(Registry& r) {
+    // The assist mode's page arrow of a scroll list (it points right; the game turns it).
+    r["BTN_Page.png"] = [](Painter& p) {
+        roundButton(p, hex(0xfff0b8), kSunDark);
+        const double cx = p.width() / 2.0 + 4, cy = p.height() / 2.0 + 3;
+        outlinedStroke(p, {{cx - 12, cy + 22}, {cx + 12, cy}, {cx - 12, cy - 22}}, 12, kWhite, 0);
+    };
     r["BTN_Corner.png"] = [](Painter& p) {
         roundButton(p, hex(0xdcc6ff), kLilacDark);
         gear(p, p.width() / 2.0, p.height() / 2.0 + 3, 32, hex(0xb89be6));

@@ -269,6 +269,7 @@ inline std::vector<Picture> pictureManifest() {
             add(numbered("STKR_%d_%d.png", c, k), kSticker, "stickers", Folder::kArchive);
 
     add("BTN_Corner.png", kRoundButton, "corner");
+    add("BTN_Page.png", kKitButton, "corner");
     add("Corner_Board.png", kCornerBoard, "corner");
     for (const char* t : {"Corner_Assist", "Corner_Effects", "Corner_Music", "Corner_Voices"})
         for (int i = 1; i <= 2; ++i) add(numbered((std::string(t) + "_%d.png").c_str(), i), kCornerToggle, "corner");

@@ -27,11 +27,12 @@ std::pair<engine::Button*, engine::Button*> addPageArrows(engine::ScrollView* li
                                                          Vec2 towardsStart, Vec2 towardsEnd, float scale, int z) {
     list->setDragThreshold(kAssistTapSlop);
     const bool across = list->getDirection() == engine::ScrollDirection::Horizontal;
-    auto arrow = [&](const char* pic, Vec2 at, float sign) {
-        engine::Button* b = engine::Button::create(pic, pic);
+    auto arrow = [&](Vec2 at, float sign) {
+        engine::Button* b = engine::Button::create("BTN_Page.png", "BTN_Page.png");
         b->setPosition(at);
         b->setScale(scale);
-        if (!across) b->setRotation(90);  // Back then points up, Next down
+        // The picture points right; turned (clockwise) to point the way it scrolls.
+        b->setRotation(across ? (sign < 0 ? 180 : 0) : (sign < 0 ? -90 : 90));
         parent->addChild(b, z);
         b->addClickEventListener([list, across, sign](engine::Button*) {
             Bridge_Mp3::Tap_Method(1);
@@ -47,7 +48,7 @@ std::pair<engine::Button*, engine::Button*> addPageArrows(engine::ScrollView* li
         });
         return b;
     };
-    return {arrow("BTN_Back.png", towardsStart, -1), arrow("BTN_Next.png", towardsEnd, 1)};
+    return {arrow(towardsStart, -1), arrow(towardsEnd, 1)};
 }
 
 void AssistTouches::toScene(const std::function<void(engine::Touch*)>& f, Vec2 at) {

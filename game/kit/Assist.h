@@ -37,7 +37,7 @@ inline constexpr float kAssistTapSlop = 40.0f;
 inline constexpr float kGlideSpeed = 1800.0f;
 
 // The assist mode's form of a scroll list: a tap may slide kAssistTapSlop and still pick, and two page
-// arrows (Back and Next pictures, turned a quarter for an upright list, `scale` of their size) stand at
+// arrows ("BTN_Page.png" turned the way each scrolls, `scale` of its size) stand at
 // `towardsStart` and `towardsEnd` in `parent`, each scrolling the list a view's length its way. Returns
 // them (towards the start first).
 std::pair<engine::Button*, engine::Button*> addPageArrows(engine::ScrollView* list, engine::Node* parent,

@@ -241,6 +241,10 @@ void PlayScene::goNext(engine::Button* button) {
 // --- pulse
 
 void PlayScene::SCALE_START(engine::Node* node) {
+    buttonPulse(node);
+}
+
+void buttonPulse(engine::Node* node) {
     node->stopAllActions();
     node->setScale(1, SCALE_Y);
     node->runAction(engine::RepeatForever::create(

@@ -209,5 +209,7 @@ class PlayScene : public engine::Layer {
 
 // A particle system from a definition file (an empty node when the file cannot be loaded).
 engine::Node* makeParticles(const std::string& file);
+// The button pulse of SCALE_START (button form), for scenes that are no PlayScene.
+void buttonPulse(engine::Node* node);
 
 }  // namespace game

@@ -76,8 +76,8 @@ def dress_select(sim, tree, picks):
         s["taken"] = True
         return
     if sim.taps_only:  # the page arrows at the strip's ends
-        arrow = find(tree, picture="BTN_Next.png" if centre(b)[0] > 384 else "BTN_Back.png",
-                     pred=lambda n: centre(n)[1] < 300 and n["box"][2] < 90)
+        arrows = [n for n in find_all(tree, picture="BTN_Page.png") if on_screen(n)]
+        arrow = (max if centre(b)[0] > 384 else min)(arrows, key=lambda n: centre(n)[0]) if arrows else None
         if arrow is not None:
             sim.tap(centre(arrow))
         sim.wait(0.8)

@@ -756,4 +756,17 @@ bool Cloth_Cutting::Assist_Tool_At(Vec2 at, Vec2& tool) const {
     return true;
 }
 
+bool Cloth_Cutting::Assist_Idle_Hint() {
+    // Tracing and cutting: the hand taps the next dot. The desk phases have their tool's pulse.
+    if (cuttingPhase_ == PHASE_PEN_TRACE && nextOutlineDot_ < outlineDotCount_) {
+        Point_Scale_Start(outlinePoints_[nextOutlineDot_]);
+        return true;
+    }
+    if (cuttingPhase_ == PHASE_CUT && nextCutDot_ < cutDotCount_) {
+        Point_Scale_Start(cutPoints_[nextCutDot_]);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace game

@@ -184,6 +184,7 @@ bool DressUp::init() {
     backButton_->addClickEventListener([this](engine::Button*) { onBackClicked(); });
     nextButton_->addClickEventListener([this](engine::Button*) { onNextClicked(); });
     backgroundButton_->addClickEventListener([this](engine::Button*) { onBackgroundClicked(); });
+    if (assistOn()) buttonPulse(nextButton_);  // the way on is always plain in the assist mode
 
     auto listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);
@@ -215,6 +216,7 @@ void DressUp::Back_Method(float) {
     stickerTouches_ = true;
     nextButton_->setTouchEnabled(true);
     backButton_->setTouchEnabled(true);
+    if (assistOn()) buttonPulse(nextButton_);  // Next, and the farewell's arrow
 }
 
 // --- the three steps
@@ -384,6 +386,7 @@ void DressUp::THUMB_SHOW(int i) {
     thumbPanel_->addChild(thumbList_);
     thumbList_->jumpToPercentVertical(100);
     thumbList_->scrollToPercentVertical(0, kThumbRollIn, false);
+    if (assistOn()) addPageArrows(thumbList_, thumbPanel_, {ps.width / 2, ps.height + 28}, {ps.width / 2, -28}, 0.55f, 1);
 
     for (int j = 0; j < thumbCount_; ++j) {
         const std::string pic = stickerPicture(stickerCategory_, j + 1);
