@@ -68,6 +68,7 @@ void AssistTouches::began(const engine::Touch& t) {
     finger_ = t.location;
     fingerUp_ = false;
     farthest_ = 0;
+    canCarry_ = false;
     if (carrying_) {
         // The next touch brings what is carried to it, then drives it.
         carrying_ = false;
@@ -88,6 +89,7 @@ void AssistTouches::began(const engine::Touch& t) {
         return;
     }
     down_ = true;
+    canCarry_ = true;  // only a touch that picked the thing up itself may leave it carried
     toScene(scene_.began, t.location);
 }
 
@@ -111,7 +113,7 @@ void AssistTouches::ended(const engine::Touch& t) {
     }
     if (!down_) return;
     const bool tap = farthest_ <= kAssistTapSlop;
-    if (tap && scene_.holding && scene_.holding()) {
+    if (tap && canCarry_ && scene_.holding && scene_.holding()) {
         Vec2 goal;
         if (scene_.tapGoal && scene_.tapGoal(held_.location, goal)) {
             glideTo(goal, true);

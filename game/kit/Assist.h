@@ -79,6 +79,7 @@ class AssistTouches {
     bool gliding_ = false;
     bool endAfterGlide_ = false;
     bool fingerUp_ = false;    // the finger left during the glide
+    bool canCarry_ = false;    // the touch down picked the thing up itself (not brought it or fetched it)
     engine::Vec2 glideTo_, finger_;
     float farthest_ = 0;
 };
