@@ -58,6 +58,15 @@ class LoopWatch:
                 del self.live[i]
 
 
+def poke(sim, pokes):
+    """The monkey's pokes drag and tremble even in a taps-only visit: they try every gesture on the game."""
+    taps, sim.taps_only = sim.taps_only, False
+    try:
+        pokes()
+    finally:
+        sim.taps_only = taps
+
+
 def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops=None, monkey=None):
     """Plays one visit from wherever the game is to the next customer's arrival. Returns a result dict."""
     seen, times, recorded = [], {}, {}
@@ -100,7 +109,7 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
                 sim.wait(0.6)
                 sim.shoot("arrive")
             if monkey is not None and picks.get("_monkey", True) and name != "Spash_Screen":
-                monkey(sim, tree, picks)
+                poke(sim, lambda: monkey(sim, tree, picks))
                 continue
         res = {"seconds": round(t - start, 2), "scenes": seen, "scene_s": times, **recorded}
         if name == "Char_Come" and "DressUp" in seen:
@@ -111,7 +120,7 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
             return {"result": "stuck", "at": name, **res}
         if monkey is not None and picks.get("_monkey", True):
             before = sim.frames_sent
-            monkey.maybe(sim, tree)
+            poke(sim, lambda: monkey.maybe(sim, tree))
             if sim.frames_sent != before:
                 continue
         strategy = scenes.STRATEGIES.get(name)
