@@ -118,6 +118,9 @@ inline constexpr Size kDustbinLid{56, 18};
 inline constexpr Size kThumbPanel{140, 540};
 inline constexpr Size kCategoryButton{150, 120};
 inline constexpr Size kSticker{100, 100};
+
+inline constexpr Size kCornerBoard{680, 740};
+inline constexpr Size kCornerToggle{230, 230};
 }  // namespace size
 
 // Sticker counts of categories 1 to 4.
@@ -280,6 +283,12 @@ inline std::vector<Picture> pictureManifest() {
     for (int c = 1; c <= 4; ++c)
         for (int k = 1; k <= kStickerCounts[c - 1]; ++k)
             add(numbered("STKR_%d_%d.png", c, k), kSticker, "stickers", Folder::kArchive);
+
+    add("BTN_Corner.png", kRoundButton, "corner");
+    add("BTN_Page.png", kKitButton, "corner");
+    add("Corner_Board.png", kCornerBoard, "corner");
+    for (const char* t : {"Corner_Assist", "Corner_Effects", "Corner_Music", "Corner_Voices"})
+        for (int i = 1; i <= 2; ++i) add(numbered((std::string(t) + "_%d.png").c_str(), i), kCornerToggle, "corner");
     return list;
 }
 

@@ -25,6 +25,7 @@ void addSewingPictures(Registry& r);
 void addDressUpPictures(Registry& r);
 void addAlbumPictures(Registry& r);
 void addBackgrounds(Registry& r);
+void addCornerPictures(Registry& r);
 
 // Shared drawing pieces used by several modules.
 void outlinedStroke(Painter& p, const std::vector<Pt>& points, double width, Rgb fill,

@@ -164,6 +164,7 @@ int drawAll(const Options& o) {
     addSewingPictures(registry);
     addDressUpPictures(registry);
     addAlbumPictures(registry);
+    addCornerPictures(registry);
     addBackgrounds(registry);
 
     std::vector<Picture> manifest = pictureManifest();

@@ -17,6 +17,8 @@
 #include "engine/scene/Director.h"
 #include "engine/store/Store.h"
 #include "game/bridge/Host.h"
+#include "game/bridge/Preset.h"
+#include "host/desktop/AppFolders.h"
 #include "host/common/HostSettings.h"
 #include "host/desktop/ArchiveSource.h"
 #include "host/desktop/Unpack.h"
@@ -228,6 +230,8 @@ void installDesktopHost(const DesktopHostOptions& options) {
     s.options = options;
     s.kiosk = options.kiosk;
     s.log.clear();
+    const PresetFile preset = findSystemPreset();
+    game::setSystemPreset({preset.text, preset.path});
     const std::string cls = game::kHostActivityClass;
     game::Host::registerMethod(cls, "unzipResources", kUnzipSig, unzipResources);
     game::Host::registerMethod(cls, "BackButtonClicked", "()V", backButtonClicked);

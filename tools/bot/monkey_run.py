@@ -44,6 +44,8 @@ def main():
                     help="leave every scene with a Back button by it once a visit, at a random moment of its "
                          "first SECONDS")
     ap.add_argument("--logs", help="directory for the simulators' error output (default: a temporary one)")
+    ap.add_argument("--assist", action="store_true",
+                    help="the game's assist mode on: the pokes still drag and tremble, the bot plays with taps")
     args = ap.parse_args()
     logs = args.logs or tempfile.mkdtemp(prefix="stitchloft-monkey-")
     os.makedirs(logs, exist_ok=True)
@@ -56,7 +58,7 @@ def main():
         out = io.StringIO()
         m = mk.Monkey(random.Random(seed * 7919), args.seconds, leave=args.leave)
         ok, results = stitchbot.run(args.sim, seed, args.visits, lambda v: {}, monkey=m, out=out,
-                                    stderr=os.path.join(logs, "seed%d.err" % seed))
+                                    stderr=os.path.join(logs, "seed%d.err" % seed), assist=args.assist)
         with lock:
             for r in results:
                 print("seed %2d visit %s  %-18s %8.1f s virtual  pokes %5s  backs-while-looping %s  loops %s%s" % (

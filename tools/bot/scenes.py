@@ -65,6 +65,18 @@ def collecting(sim, tree, picks):
         sim.tap((384, 700))  # the first touch starts the game
         sim.wait(0.2)
         return
+    if sim.taps_only:  # the basket comes to a tap: tap under the lowest falling object
+        for _ in range(40):
+            t = sim.dump()
+            if next_button(t) is not None:
+                break
+            items = find_all(t, pred=lambda n: n.get("tag") == 101)
+            x = centre(min(items, key=lambda n: n["box"][1]))[0] if items else 384
+            sim.tap((x, 60))
+            sim.frames(6)
+            if _ == 20:
+                sim.shoot("catching")
+        return
     # Hold the basket and follow the lowest falling object for a while.
     bx, by = centre(basket)
     x = bx
