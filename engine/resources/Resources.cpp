@@ -59,7 +59,7 @@ void Resources::mount(const std::string& dir, std::shared_ptr<const ResourceSour
     // Pictures found on disk in that folder come from the source now.
     for (auto& [name, tex] : textures_)
         if (tex->valid && tex->fullPath.compare(0, withSlash(dir).size(), withSlash(dir)) == 0)
-            resolvePicture(*tex, *this);
+            resolvePicture(*tex, *this, !name.empty() && name[0] == '\n' ? name.substr(1) : "");
 }
 
 std::shared_ptr<const ResourceSource> Resources::sourceFor(const std::string& fullPath,

@@ -261,7 +261,7 @@ TEST_F(AssistSceneTest, TheCatchingGameSpeaksForgivesAndFollowsATap) {
     auto* level = layer<game::Play_Level>(start(game::Play_Level::scene()));
     frames(1);
     int spoken = 0;
-    for (const auto& c : audio.all())
+    for (const auto& c : audio.take())
         if (c.op == "playEffect" && c.file == "Chat_S7.mp3") ++spoken;
     EXPECT_EQ(spoken, 1) << "the instruction was not spoken";
     tap({384, 700});  // starts the game
