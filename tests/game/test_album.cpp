@@ -362,7 +362,12 @@ class ManyPhotos : public game::PhotoStore {
     std::string keep(const engine::PixelImage&, const game::PhotoCaption&, game::Photo*) override { return "no"; }
     std::vector<game::Photo> list() override {
         std::vector<game::Photo> out;
-        for (int i = 0; i < game::kMostPhotos; ++i) out.push_back({"p" + std::to_string(i) + ".png", thumb_, thumb_});
+        for (int i = 0; i < game::kMostPhotos; ++i) {
+            std::string name = "p";
+            name += std::to_string(i);
+            name += ".png";
+            out.push_back({name, thumb_, thumb_});
+        }
         return out;
     }
     std::string remove(const game::Photo&) override { return ""; }
