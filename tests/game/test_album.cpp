@@ -414,6 +414,23 @@ TEST_F(AlbumTest, ATapShowsThePhotoFullScreenAndBackPutsItBack) {
     EXPECT_EQ(findPicture(running(), "Popup_BG.png"), nullptr);
 }
 
+TEST_F(AlbumTest, InTheAssistModeATapThatSlidesALittleStillOpensThePhoto) {
+    ASSERT_EQ(photos->keep(flat(768, 1024, 90), {2}, nullptr), "");
+    for (int assist : {0, 1}) {
+        game::ASSIST_MODE = assist;
+        openAlbum();
+        engine::Button* frame = button("Photo_Frame.png");
+        ASSERT_NE(frame, nullptr);
+        const engine::Vec2 at = centreOf(frame), to = at + engine::Vec2{0, 30};
+        down(at);
+        move(to);
+        up(to);
+        EXPECT_EQ(album()->showingPhoto(), assist == 1) << "assist " << assist;
+        engine::Director::instance().reset();
+    }
+    game::ASSIST_MODE = 0;
+}
+
 TEST_F(AlbumTest, RemovingAPhotoTakesTheParentalGate) {
     ASSERT_EQ(photos->keep(flat(768, 1024, 90), {2}, nullptr), "");
     ASSERT_EQ(photos->keep(flat(768, 1024, 30), {3}, nullptr), "");
