@@ -419,6 +419,23 @@ TEST_F(AlbumTest, ATapShowsThePhotoFullScreenAndBackPutsItBack) {
     EXPECT_EQ(findPicture(running(), "Popup_BG.png"), nullptr);
 }
 
+TEST_F(AlbumTest, InTheAssistModeATapThatSlidesALittleStillOpensThePhoto) {
+    ASSERT_EQ(photos->keep(flat(768, 1024, 90), {2}, nullptr), "");
+    for (int assist : {0, 1}) {
+        game::ASSIST_MODE = assist;
+        openAlbum();
+        engine::Button* frame = button("Photo_Frame.png");
+        ASSERT_NE(frame, nullptr);
+        const engine::Vec2 at = centreOf(frame), to = at + engine::Vec2{0, 30};
+        down(at);
+        move(to);
+        up(to);
+        EXPECT_EQ(album()->showingPhoto(), assist == 1) << "assist " << assist;
+        engine::Director::instance().reset();
+    }
+    game::ASSIST_MODE = 0;
+}
+
 TEST_F(AlbumTest, RemovingAPhotoTakesTheParentalGate) {
     ASSERT_EQ(photos->keep(flat(768, 1024, 90), {2}, nullptr), "");
     ASSERT_EQ(photos->keep(flat(768, 1024, 30), {3}, nullptr), "");
@@ -445,24 +462,35 @@ TEST_F(AlbumTest, RemovingAPhotoTakesTheParentalGate) {
     EXPECT_EQ(runningClass(), "Album");
 }
 
-TEST_F(AlbumTest, TheTitlesAlbumButtonCoversNothingOfTheTitleOnEveryProfile) {
+TEST_F(AlbumTest, TheTitlesAlbumAndCornerButtonsCoverNothingOfTheTitleOnEveryProfile) {
     for (float scaleY : {1.0f, 0.75f, 0.65f}) {
         game::SCALE_Y = scaleY;
         engine::Director::instance().runWithScene(game::HelloWorld::scene());
         wait(6);  // the title has landed
-        Node* albumButton = findPicture(running(), "BTN_Album.png");
-        ASSERT_NE(albumButton, nullptr);
-        const engine::Rect box = albumButton->getWorldBoundingBox();
-        EXPECT_GE(box.minX(), 0);
-        EXPECT_LE(box.maxY(), 1024);
         auto* title = static_cast<game::HelloWorld*>(running()->getChildren()[0]);
-        for (Node* n : title->getChildren()) {
-            // the backdrop, and the gate's layer (empty while the gate is closed)
-            if (!n || n == albumButton || n->dumpPicture() == "MainBg1.png" ||
-                (n->getChildrenCount() == 0 && n->dumpPicture().empty()))
-                continue;
-            EXPECT_FALSE(box.intersectsRect(n->getWorldBoundingBox()))
-                << n->dumpPicture() << " at SCALE_Y " << scaleY;
+        for (const char* picture : {"BTN_Album.png", "BTN_Corner.png"}) {
+            Node* button = findPicture(running(), picture);
+            ASSERT_NE(button, nullptr) << picture;
+            const engine::Rect box = button->getWorldBoundingBox();
+            EXPECT_GE(box.minX(), 0) << picture;
+            EXPECT_LE(box.maxX(), 768) << picture;
+            EXPECT_LE(box.maxY(), 1024) << picture;
+            for (Node* n : title->getChildren()) {
+                // the backdrop, and the gate's layer (empty while the gate is closed)
+                if (!n || n == button || n->dumpPicture() == "MainBg1.png" ||
+                    (n->getChildrenCount() == 0 && n->dumpPicture().empty()))
+                    continue;
+                EXPECT_FALSE(box.intersectsRect(n->getWorldBoundingBox()))
+                    << picture << " over " << n->dumpPicture() << " at SCALE_Y " << scaleY;
+            }
+            // nor anything of the title's name, whose pieces hang from their holder
+            for (Node* holder : title->getChildren()) {
+                if (!holder || holder->getChildrenCount() == 0 || !holder->dumpPicture().empty()) continue;
+                for (Node* piece : holder->getChildren()) {
+                    EXPECT_FALSE(piece && box.intersectsRect(piece->getWorldBoundingBox()))
+                        << picture << " over " << piece->dumpPicture() << " at SCALE_Y " << scaleY;
+                }
+            }
         }
         press("BTN_Album.png");
         wait(0.6);

@@ -8,7 +8,8 @@ scene at its key moments (arriving, mid-task, task done) into docs/screenshots/.
 The desktop program runs with `--script /dev/stdin`, so the bot drives it exactly as it drives the simulator
 (`screenshot FILE.png` is the desktop script's own command). Files are named NN_Scene_moment.png in the order
 they were taken; a moment is kept once per scene unless --every-time. It plays at least --visits visits and goes on
-(up to three more) until both kinds of customer have come. The title's parental gate is shown too.
+(up to three more) until both kinds of customer have come. The title's parental gate is shown too, and the
+album: empty before the first visit, with the visits' photos (and one of them full-screen) after the last.
 
 With --assist (default folder docs/screenshots/assist) it opens the grown-ups' corner through the gate instead,
 turns the assist mode on there and plays one visit with taps only, as the assist mode is played.

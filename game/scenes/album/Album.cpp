@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameState.h"
+#include "game/kit/Assist.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 #include "game/scenes/album/PhotoGate.h"
@@ -101,6 +102,8 @@ void Album::buildWall() {
     wall_->setAnchorPoint({0, 0});
     wall_->setPosition(0, 0);
     wall_->setScrollBarEnabled(false);
+    // In the assist mode a tap that slides a little still opens the photo, as on the dress strip.
+    if (assistOn()) wall_->setDragThreshold(kAssistTapSlop);
     wall_->setInnerContainerSize({W, std::max(viewHeight, kTopMargin + rows * kRowPitch)});
     addChild(wall_, 1);
     wall_->jumpToTop();
