@@ -2,7 +2,7 @@
 # The sanitizer check that ./test runs after the ordinary tests. One more build, with clang under the
 # address and undefined-behaviour sanitizers (build/check; it takes the ordinary build's resource folder
 # rather than making every picture and sound again), of the engine tests, the simulator and the fuzz
-# targets; then
+# targets, with warnings as errors (so clang checks our code for warnings too); then
 #   - the engine tests;
 #   - the monkey bot: a few games of one poked visit each (and the clean visit after it), every scene left
 #     by its Back button once at a random moment of its first 20 seconds, since leaving a scene frees
@@ -21,7 +21,7 @@ seconds="${FUZZ_SECONDS:-5}"
 dir=build/check
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTITCHLOFT_FUZZ=ON \
-  -DSTITCHLOFT_RESOURCES_FROM="$resources" >/dev/null
+  -DSTITCHLOFT_WERROR=ON -DSTITCHLOFT_RESOURCES_FROM="$resources" >/dev/null
 cmake --build "$dir" --target stitchloft-sim engine_tests fuzz_targets
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
