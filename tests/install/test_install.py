@@ -101,6 +101,16 @@ def main():
             size = os.path.getsize(shot)
             check(size > 100_000, "the screenshot shows the title screen's pictures (%d bytes)" % size)
 
+        # The package's own test (debian/tests/installed-game) on the staged program: under Xvfb, its title
+        # screen against the gallery's, so a title that changed without its reference fails here first.
+        installed_game = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debian", "tests",
+                                      "installed-game")
+        os.makedirs(os.path.join(tmp, "autopkgtest"))
+        r = run([sys.executable, installed_game, program],
+                env=dict(os.environ, AUTOPKGTEST_TMP=os.path.join(tmp, "autopkgtest")), cwd=tmp)
+        check(r.returncode == 0, "debian/tests/installed-game on the staged program: %d\n%s" %
+              (r.returncode, r.stdout[-3000:] + r.stderr[-2000:]))
+
         # A data folder that is incomplete, not the game's, or not there: exit status 1, naming it.
         picture = next(n for n in listed if n.endswith(".png"))
         cases = [
