@@ -1,10 +1,15 @@
 // The assist mode: the kit's tap-to-carry machine on its own, then the scenes as a young player meets them —
 // every dead end shows a cue within 5 s, the gentler gestures finish each task, and with the mode off the
 // scenes give none of it.
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/resources/Resources.h"
 #include "engine/scene/ScrollView.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/DeviceProfile.h"
+#include "game/app/Palette.h"
 #include "game/kit/Assist.h"
 #include "game/scenes/collecting/Play_Level.h"
 #include "game/scenes/dressup/DressUp.h"
@@ -311,6 +316,42 @@ TEST_F(AssistSceneTest, TheDressStripHasPageArrowsAndForgivesASlidingTap) {
         move(at + Vec2{30, 0});
         up(at + Vec2{30, 0});
         EXPECT_EQ(game::STORE_WEAR, 6);
+    }
+}
+
+// On the cloth choice Back stands high: on every profile it lies over no bit of a swatch's picture, and a tap
+// at the top-left corner of the first swatch's picture, the nearest to Back, takes that swatch to the cloth.
+TEST_F(AssistSceneTest, OnTheClothChoiceATapOnASwatchTakesItAndNeverBackOnEveryProfile) {
+    std::set<float> scales{game::kPhoneProfile.scaleY};
+    for (const game::ProfileRow& row : game::kProfileTable) scales.insert(row.scaleY);
+    // Where the picture has pixels, on the canvas.
+    auto picture = [](engine::Node* n) {
+        const engine::Texture* t = static_cast<engine::Sprite*>(n)->getTexture();
+        const float left = static_cast<float>(t->visibleX), top = static_cast<float>(t->height - t->visibleY);
+        const Vec2 a = n->convertToWorldSpace({left, top - static_cast<float>(t->visibleHeight)});
+        const Vec2 b = n->convertToWorldSpace({left + static_cast<float>(t->visibleWidth), top});
+        return engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    };
+    for (float scaleY : scales) {
+        SCOPED_TRACE(scaleY);
+        game::SCALE_Y = scaleY;
+        start(game::Cloth_Selection::scene());
+        wait(1);
+        const engine::Rect back = findPicture(running(), "BTN_Back.png")->getWorldBoundingBox();
+        std::vector<engine::Node*> swatches;
+        for (engine::Node* n : all("CS_Color_Desk.png"))
+            if (n->getPositionX() < 768) swatches.push_back(n);  // not the parked copies
+        ASSERT_EQ(swatches.size(), 12u);
+        for (engine::Node* s : swatches) EXPECT_FALSE(picture(s).intersectsRect(back));
+        const engine::Rect first = picture(swatches.front());
+        tap({first.minX() + 2, first.maxY() - 2});
+        wait(1.5);
+        EXPECT_EQ(runningClass(), "Cloth_Selection");
+        const engine::Color3B tint{game::kPalette[0].r, game::kPalette[0].g, game::kPalette[0].b};
+        engine::Node* cloth = findPicture(running(), "CS_Big_Cloth_1.png");
+        EXPECT_EQ(static_cast<engine::Sprite*>(cloth)->getColor(), tint) << "the swatch did not reach the cloth";
+        engine::Director::instance().reset();
+        engine::Director::instance().setAudio(&audio);
     }
 }
 

@@ -207,14 +207,15 @@ void Album::showPhoto(std::size_t i) {
     engine::Button* remove = roundButton(viewer_, "BTN_Remove.png", {W + kRemoveAt.x, kRemoveAt.y}, 2);
     remove->addClickEventListener([this](engine::Button* b) {
         Bridge_Mp3::Tap_Method(1);
-        PhotoGate::open(viewer_, b->getPosition(), [this] { removeShown(); });
+        PhotoGate::open(viewer_, b->getPosition(), PhotoGate::Hooks::onceClosed([this] { removeShown(); }));
     });
     PhotoStore* store = photoStore();
     if (store && store->canShare()) {
         engine::Button* share = roundButton(viewer_, "BTN_Share.png", {W + kShareAt.x, kShareAt.y}, 2);
         share->addClickEventListener([this](engine::Button* b) {
             Bridge_Mp3::Tap_Method(1);
-            PhotoGate::open(viewer_, b->getPosition(), [this] { shareShown(); });
+            PhotoGate::open(viewer_, b->getPosition(),
+                            PhotoGate::Hooks::onceClosed([this] { shareShown(); }));
         });
     }
 }

@@ -158,9 +158,41 @@ void HelloWorld::onKeyReleased(engine::KeyCode key, engine::Event*) {
 
 void HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event*) {
     convertToNodeSpace(touch->getLocation());
-    if (buttonsLive_ || !panel_) return;
-    const Vec2 p = gateLayer_->convertToNodeSpace(touch->getLocation());
-    if (!panel_->getBoundingBox().containsPoint(p)) closeGate();
+    if (gate_) gate_->closeIfOutside(touch->getLocation());
+}
+
+// --- the parental gate
+
+void HelloWorld::CREATE_CHECK(engine::Button* button) {
+    // The title's own touch listener hands the gate its touches, after the title's buttons have had theirs.
+    gate_ = ParentalGate::open(gateLayer_, button->getPosition(),
+                               {[this] { CHECK_Right(); }, [this](bool) { gateClosed(); }}, false);
+}
+
+void HelloWorld::CHECK_Right() {
+    if (gatePurpose_ == 2) AdCall_Jni::MoreGame();
+    if (gatePurpose_ == 1) AdCall_Jni::RateGame();
+    if (gatePurpose_ == 3) replaceWith("Parent_Corner", 0.5f);
+}
+
+void HelloWorld::CHECK_Remove() {
+    if (gate_) gate_->close();
+}
+
+void HelloWorld::gateClosed() {
+    gate_ = nullptr;
+    buttonsLive_ = true;
+    setTitleButtonsTouchable(true);
+}
+
+const std::vector<int>& HelloWorld::digitOrder() const {
+    static const std::vector<int> none;
+    return gate_ ? gate_->digitOrder() : none;
+}
+
+const std::vector<engine::Button*>& HelloWorld::gateKeys() const {
+    static const std::vector<engine::Button*> none;
+    return gate_ ? gate_->keys() : none;
 }
 
 // --- title animation

@@ -9,6 +9,7 @@
 #include "engine/scene/Button.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/kit/ParentalGate.h"
 
 namespace game {
 
@@ -27,15 +28,15 @@ class HelloWorld : public engine::Layer {
     // The sound switch.
     void sound_method();
 
-    // --- the parental gate (ParentalGate.cpp)
+    // --- the parental gate (game/kit/ParentalGate.h) in front of the outside pages and the corner
     void CREATE_CHECK(engine::Button* button);
     void CHECK_Right();
     void CHECK_Remove();
 
     // For tests: the gate's code digits (first three of the digit order) and keys.
-    const std::vector<int>& digitOrder() const { return digitOrder_; }
-    const std::vector<engine::Button*>& gateKeys() const { return keys_; }
-    engine::Sprite* gatePanel() const { return panel_; }
+    const std::vector<int>& digitOrder() const;
+    const std::vector<engine::Button*>& gateKeys() const;
+    engine::Sprite* gatePanel() const { return gate_ ? gate_->panel() : nullptr; }
     bool buttonsLive() const { return buttonsLive_; }
 
   private:
@@ -44,8 +45,7 @@ class HelloWorld : public engine::Layer {
     void pressBounce(engine::Button* b);
     void setTitleButtonsTouchable(bool on);
     void openGate(engine::Button* from, int purpose);
-    void keyPressed(int index);
-    void closeGate();
+    void gateClosed();
     void hopPieceOne();
 
     engine::Size winSize_;
@@ -62,13 +62,7 @@ class HelloWorld : public engine::Layer {
     bool buttonsLive_ = true;
     int gatePurpose_ = 0;  // 1 rate, 2 more games, 3 the parent's corner
 
-    // gate
-    std::vector<int> digitOrder_;
-    std::vector<engine::Vec2> keyPositions_;
-    std::vector<int> keyDigits_;
-    std::vector<engine::Button*> keys_;
-    int progress_ = 0;
-    engine::Sprite* panel_ = nullptr;
+    ParentalGate* gate_ = nullptr;  // while open
 };
 
 }  // namespace game

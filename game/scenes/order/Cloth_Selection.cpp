@@ -17,9 +17,12 @@ namespace {
 
 using engine::Vec2;
 
-// The swatch grid: four columns, three rows, filled row by row from the top left.
-Vec2 swatchPoint(int i) {
-    return {110.0f + 175.0f * static_cast<float>(i % 4), 790.0f - 190.0f * static_cast<float>(i / 4)};
+// The swatch grid: four columns, three rows, filled row by row from the top left. In the assist mode the rows
+// stand closer over the same bottom row, so the top row's swatches stay clear of Back, which stands higher
+// there: a tap anywhere on a swatch picks it.
+Vec2 swatchPoint(int i, bool assist) {
+    const float top = assist ? 760.0f : 790.0f, pitch = assist ? 175.0f : 190.0f;
+    return {110.0f + 175.0f * static_cast<float>(i % 4), top - pitch * static_cast<float>(i / 4)};
 }
 
 // The dot at the end of each cutting line, along the tape (line k+1 at index k).
@@ -83,8 +86,9 @@ bool Cloth_Selection::init() {
     blink_ = true;
 
     KitSettings kit = kitFormFor("Cloth_Selection");
-    // In the assist mode Back stands higher, clear of the first swatch.
-    if (assistOn()) kit.backY = -60;
+    // In the assist mode Back stands higher, clear of the first swatch (and the swatches' rows closer).
+    const bool assist = assistOn();
+    if (assist) kit.backY = -60;
     kit.background = "Play_BG_3.png";
     kit.contentLayer = false;
     kit.backTarget = "Dress_Size";
@@ -99,7 +103,7 @@ bool Cloth_Selection::init() {
         swatches_[i] = engine::Sprite::create("CS_Color_Desk.png");
         swatches_[i]->setColor(paletteTint(i));
         swatches_[i]->setAnchorPoint({0.5f, 0});
-        swatches_[i]->setPosition(swatchPoint(i));
+        swatches_[i]->setPosition(swatchPoint(i, assist));
         swatches_[i]->setScale(1, SCALE_Y);
         addChild(swatches_[i], 0);
         swatchCopies_[i] = engine::Sprite::create("CS_Color_Desk.png");

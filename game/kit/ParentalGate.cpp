@@ -1,4 +1,4 @@
-#include "game/scenes/album/PhotoGate.h"
+#include "game/kit/ParentalGate.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@ namespace game {
 
 namespace {
 using engine::Vec2;
-constexpr const char* kAutoClose = "PhotoGate_close";
+constexpr const char* kAutoClose = "ParentalGate_close";
 constexpr Vec2 kKeyPositions[4] = {{95, 130}, {195, 130}, {295, 130}, {395, 130}};
 constexpr float kOpenTime = 0.5f, kAutoCloseAfter = 5.0f, kCloseAfter = 0.5f;
 
@@ -25,14 +25,14 @@ engine::Label* gateText(const std::string& text, Vec2 at, engine::Color4B colour
 }
 }  // namespace
 
-PhotoGate* PhotoGate::open(engine::Node* parent, Vec2 corner, std::function<void()> passed) {
-    PhotoGate* gate = engine::createNode<PhotoGate>(corner, std::move(passed));
+ParentalGate* ParentalGate::open(engine::Node* parent, Vec2 from, Hooks hooks, bool takesEveryTouch) {
+    ParentalGate* gate = engine::createNode<ParentalGate>(from, std::move(hooks), takesEveryTouch);
     if (gate) parent->addChild(gate, 100);
     return gate;
 }
 
-bool PhotoGate::init(Vec2 corner, std::function<void()> passed) {
-    passed_ = std::move(passed);
+bool ParentalGate::init(Vec2 from, Hooks hooks, bool takesEveryTouch) {
+    hooks_ = std::move(hooks);
     const engine::Size win = engine::Director::instance().getWinSize();
     setContentSize(win);
     for (int i = 0; i < 10; ++i) digitOrder_.push_back(i);
@@ -45,13 +45,14 @@ bool PhotoGate::init(Vec2 corner, std::function<void()> passed) {
     backdrop->setOpacity(0);
     addChild(backdrop, 0);
     panel_ = engine::Sprite::create("PWD_Frame.png");
-    panel_->setAnchorPoint({1, 0});
-    panel_->setPosition(corner);
+    panel_->setAnchorPoint({1, from.y > win.height / 2 ? 1.0f : 0.0f});
+    panel_->setPosition(from);
     panel_->setScale(0);
     addChild(panel_, 1);
 
     const engine::Size ps = panel_->getContentSize();
-    engine::Label* prompt = gateText("Press \t\n To Continue", {ps.width / 2, ps.height / 2 + 130}, {0, 0, 0, 255});
+    engine::Label* prompt =
+        gateText("Press \t\n To Continue", {ps.width / 2, ps.height / 2 + 130}, {0, 0, 0, 255});
     prompt->setAnchorPoint({0.5f, 1});
     panel_->addChild(prompt);
     char code[16];
@@ -74,14 +75,16 @@ bool PhotoGate::init(Vec2 corner, std::function<void()> passed) {
         keys_.push_back(key);
     }
 
-    // Every touch is the gate's while it is open; one outside the panel closes it.
-    auto touches = engine::EventListenerTouchOneByOne::create();
-    touches->setSwallowTouches(true);
-    touches->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
-        if (!closed_ && !panel_->getBoundingBox().containsPoint(convertToNodeSpace(t->getLocation()))) close();
-        return true;
-    };
-    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, this);
+    if (takesEveryTouch) {
+        auto touches = engine::EventListenerTouchOneByOne::create();
+        touches->setSwallowTouches(true);
+        touches->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+            closeIfOutside(t->getLocation());
+            return true;
+        };
+        engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touches,
+                                                                                                 this);
+    }
 
     backdrop->runAction(engine::FadeIn::create(kOpenTime));
     panel_->runAction(engine::ScaleTo::create(kOpenTime, 1.0f, SCALE_Y));
@@ -89,7 +92,11 @@ bool PhotoGate::init(Vec2 corner, std::function<void()> passed) {
     return true;
 }
 
-void PhotoGate::keyPressed(int index) {
+void ParentalGate::closeIfOutside(Vec2 world) {
+    if (!closed_ && !panel_->getBoundingBox().containsPoint(convertToNodeSpace(world))) close();
+}
+
+void ParentalGate::keyPressed(int index) {
     if (closed_ || index < 0 || index >= static_cast<int>(keys_.size())) return;
     engine::Button* key = keys_[static_cast<std::size_t>(index)];
     key->runAction(
@@ -101,14 +108,8 @@ void PhotoGate::keyPressed(int index) {
         key->loadTextures("Pwd_Btn_2.png", "Pwd_Btn_2.png");
         if (++progress_ < 3) return;
         for (engine::Button* k : keys_) k->setTouchEnabled(false);
-        // The action runs once the gate has closed, so it may remove what lies under it.
-        std::function<void()> passed = passed_;
-        scheduleOnce(
-            [this, passed](float) {
-                close();
-                if (passed) passed();
-            },
-            kCloseAfter, kAutoClose);
+        scheduleOnce([this](float) { close(); }, kCloseAfter, kAutoClose);
+        if (hooks_.passed) hooks_.passed();
     } else {
         playCue("Tap_9.mp3");
         key->loadTextures("Pwd_Btn_3.png", "Pwd_Btn_3.png");
@@ -117,12 +118,16 @@ void PhotoGate::keyPressed(int index) {
     }
 }
 
-void PhotoGate::close() {
+void ParentalGate::close() {
     if (closed_) return;
     closed_ = true;
     keys_.clear();
     panel_ = nullptr;
+    // The hook may outlive the gate, which can go with its removal.
+    const std::function<void(bool)> closed = hooks_.closed;
+    const bool right = progress_ == 3;
     removeFromParent();
+    if (closed) closed(right);
 }
 
 }  // namespace game
