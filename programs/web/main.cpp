@@ -112,6 +112,11 @@ int main(int argc, char** argv) {
     platform::DesktopPlatform::Config c;
     c.title = "Stitch Loft";
     c.decodeThreads = false;      // a page has none without cross-origin isolation headers
+    // pre.js made the canvas's context; where its drawing buffer keeps its pixels, only changes are drawn
+    c.windowKeepsPixels = EM_ASM_INT({
+        var gl = Module.preinitializedWebGLContext;
+        return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+    });
     program = new WebProgram(c);  // lives as long as the page
     WebProgram& p = *program;
     std::string error;

@@ -30,3 +30,13 @@ Module["saveData"] = (function () {
     else run();
   };
 })();
+
+// The canvas's WebGL context, made here with what the game draws with: no alpha, depth or antialiasing, a
+// stencil for clipping, and a drawing buffer that keeps its pixels, so that a frame draws only what changed
+// straight into the canvas and a still frame draws nothing (the canvas goes on showing what it shows).
+if (!Module["preinitializedWebGLContext"] && Module["canvas"]) {
+  Module["preinitializedWebGLContext"] = Module["canvas"].getContext("webgl", {
+    alpha: false, depth: false, stencil: true, antialias: false, premultipliedAlpha: true,
+    preserveDrawingBuffer: true,
+  });
+}
