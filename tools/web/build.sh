@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the web site in build/web/site/: the resources from the desktop build's generator, the libraries
-# built for the web (cached outside the checkout, tools/web/libs.sh), then the web program linked with its
-# data (the resources, and the archive's files unpacked) and the page.
+# Makes the web site in build/web/site/: the resources from the desktop build's generator (the site's
+# copies made small, tools/web/shrink.sh), the libraries built for the web (cached outside the checkout,
+# tools/web/libs.sh), then the web program linked with its data (the resources, and the archive's files
+# unpacked) and the page.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -9,8 +10,11 @@ tools/ensure-deps.sh deps.txt deps-web.txt
 cmake --preset default >/dev/null
 cmake --build --preset default --target resources
 prefix="$(tools/web/libs.sh)"
-emcmake cmake -S programs/web -B build/web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSTITCHLOFT_WEB_PREFIX="$prefix" -DSTITCHLOFT_RESOURCES="$PWD/build/default/resources" \
-  -DSTITCHLOFT_ARCHIVE_SRC="$PWD/build/default/archive_src" -DSTITCHLOFT_SITE="$PWD/build/web/site" >/dev/null
+# the site's own copies of the resources, made small for the download (tools/web/shrink.sh)
+tools/web/shrink.sh build/default/resources build/web/data/res
+tools/web/shrink.sh build/default/archive_src build/web/data/archive
+emcmake cmake -S programs/web -B build/web/cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DSTITCHLOFT_WEB_PREFIX="$prefix" -DSTITCHLOFT_RESOURCES="$PWD/build/web/data/res" \
+  -DSTITCHLOFT_ARCHIVE_SRC="$PWD/build/web/data/archive" -DSTITCHLOFT_SITE="$PWD/build/web/site" >/dev/null
 cmake --build build/web/cmake
 echo "web: the site is in build/web/site/ (./web serve tries it)"
