@@ -33,6 +33,7 @@ namespace {
 
 struct Options {
     fs::path out, archive, sheets, icons;
+    std::string scenes;
 };
 
 fs::path folderOf(const Options& o, const Picture& pic) {
@@ -422,6 +423,18 @@ int contactSheets(const Options& o) {
     return missing ? 1 : 0;
 }
 
+// Every picture's file name and the scene whose sheet shows it, one a line (the web site packs its
+// pictures by scene).
+int writeScenes(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "stitchloft-artgen: cannot write %s\n", file.c_str());
+        return 1;
+    }
+    for (const Picture& pic : pictureManifest()) std::fprintf(f, "%s %s\n", pic.name.c_str(), pic.scene.c_str());
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -436,15 +449,19 @@ int main(int argc, char** argv) {
             o.sheets = argv[i + 1];
         else if (a == "--icons")
             o.icons = argv[i + 1];
+        else if (a == "--scenes")
+            o.scenes = argv[i + 1];
         else {
             std::fprintf(stderr, "stitchloft-artgen: unknown option %s\n", a.c_str());
             return 2;
         }
     }
+    if (!o.scenes.empty()) return writeScenes(o.scenes);
     if ((o.out.empty() || o.archive.empty()) && o.icons.empty()) {
         std::fprintf(stderr,
                      "usage: stitchloft-artgen --out DIR --archive DIR [--contact-sheets DIR]\n"
-                     "       stitchloft-artgen --icons DIR\n");
+                     "       stitchloft-artgen --icons DIR\n"
+                     "       stitchloft-artgen --scenes FILE\n");
         return 2;
     }
     try {

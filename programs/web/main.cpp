@@ -1,15 +1,19 @@
 // stitchloft for the web: the game in a page's canvas, no threads. The browser calls the frames
 // (emscripten_set_main_loop): each is one pass of the desktop platform's loop, paced by the browser. The
 // writable folder /data/ lives in the browser's IndexedDB (pre.js reads it back before main(), and every save
-// of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/,
-// both in the site's preloaded data. The page learns what is shown through Module: scene, sceneSince and
+// of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/:
+// what the splash, the title and the arrival need in the site's preloaded data, the pictures of the later
+// scenes fetched once the first frame is shown (pre.js), and a later scene whose files are not in yet waits
+// for them behind the loading screen (MoreFiles). The page learns what is shown through Module: scene, sceneSince and
 // gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the last second).
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -19,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
+#include "game/kit/SceneFactory.h"
 #include "host/web/WebHost.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "programs/web/WebStore.h"
@@ -31,11 +36,45 @@ constexpr const char* kDataDir = "/data/";
 constexpr const char* kResourceDir = "/res/";
 constexpr const char* kArchiveDir = "/archive/";
 
+// The scenes whose files come with the program's data (tools/web/pack.py puts them there); every other
+// scene waits for the rest, which pre.js fetches once the first frame is shown.
+const std::set<std::string> kFirstScenes = {"Spash_Screen", "HelloWorld", "Char_Come"};
+
+// Holds a scene whose files are not in yet behind the loading screen, and brings it once they are.
+class MoreFiles : public game::SceneGate {
+  public:
+    bool ready(const std::string& sceneClass, std::function<void()> then) override {
+        if (kFirstScenes.count(sceneClass) || here()) return true;
+        waiting_ = std::move(then);
+        EM_ASM({
+            Module.loadMore();
+            Module.waitForMore();
+        });
+        return false;
+    }
+    // Each frame: once the files are in, they are found and the scene waited for comes.
+    void frame() {
+        if (found_ || !here()) return;
+        found_ = true;
+        engine::Resources::instance().clearCache();  // pictures asked for before are looked up again
+        EM_ASM({
+            if (Module.moreShown() && typeof StitchLoading === "object") StitchLoading.hide();
+        });
+        if (auto then = std::move(waiting_)) then();
+    }
+
+  private:
+    static bool here() { return EM_ASM_INT({ return Module.moreReady ? 1 : 0; }) != 0; }
+    std::function<void()> waiting_;
+    bool found_ = false;
+};
+
 struct WebProgram {
     explicit WebProgram(platform::DesktopPlatform::Config c) : platform(c) {}
     platform::DesktopPlatform platform;
     game::AppDelegate app;
     std::unique_ptr<WebStore> store;
+    MoreFiles more;
     std::string shownScene;
     bool firstShown = false;
     double statStart = 0, statWork = 0;
@@ -80,8 +119,10 @@ void frame() {
         EM_ASM({
             Module.firstFrameMs = performance.now();
             if (Module.firstFrame) Module.firstFrame();
+            Module.loadMore();
         });
     }
+    p.more.frame();
     report(p, work);
 }
 
@@ -134,6 +175,7 @@ int main(int argc, char** argv) {
     res.setSearchPaths({kResourceDir});
     res.setWritablePath(kDataDir);
     host::installWebHost();
+    game::setSceneGate(&p.more);
     if (!p.app.applicationDidFinishLaunching()) return fail("the game did not start");
     res.addSearchPath(kArchiveDir);
     // WebGL has no program binaries to keep: the cache file stays in memory, out of IndexedDB.

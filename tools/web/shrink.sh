@@ -45,13 +45,12 @@ one() {  # source file, its copy
   esac
   # never larger than the original
   if [ "$(stat -c %s "$tmp")" -ge "$(stat -c %s "$in")" ]; then cp "$in" "$tmp"; fi
-  touch -r "$in" "$tmp"
   mv "$tmp" "$out"
 }
 export -f one
 
-(cd "$src" && find . -type f ! -name '*.zip') | while IFS= read -r rel; do
-  if [ ! -e "$dst/$rel" ] || [ "$dst/$rel" -nt "$src/$rel" ] || [ "$dst/$rel" -ot "$src/$rel" ]; then
+(cd "$src" && find -L . -type f ! -name '*.zip') | while IFS= read -r rel; do
+  if [ ! -e "$dst/$rel" ] || [ "$dst/$rel" -ot "$src/$rel" ]; then
     printf '%s\0%s\0' "$src/$rel" "$dst/$rel"
   fi
 done | xargs -0 -r -n 2 -P "$jobs" bash -c 'one "$0" "$1"'
