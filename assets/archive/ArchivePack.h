@@ -1,7 +1,9 @@
 // Packing the resource archive: every file of a folder into a zip whose entries are each AES-256 encrypted
-// with one password. The archive is written to "<out>.tmp" and renamed into place, so a failed run leaves
-// the earlier archive as it was. Tests use the extra entries to make archives with odd or hostile names;
-// a wrong-password archive is one packed with another password, a truncated one is a good one cut short.
+// with one password. The same files give the same archive, byte for byte (nothing random, and nothing of the
+// files' times or modes, goes in). The archive is written to "<out>.tmp" and renamed into place, so a
+// failed run leaves the earlier archive as it was. Tests use the extra entries to make archives with odd or
+// hostile names; a wrong-password archive is one packed with another password, a truncated one is a good one
+// cut short.
 #pragma once
 #include <cstddef>
 #include <filesystem>
@@ -17,6 +19,10 @@ struct ArchiveEntry {
     std::string data;
     bool encrypt = true;
 };
+
+// Goes up whenever the packer writes other bytes for the same files, so an archive packed before is
+// packed again (the build's stamp holds it).
+constexpr int kPackFormat = 2;
 
 struct PackResult {
     bool ok = false;

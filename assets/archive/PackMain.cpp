@@ -2,7 +2,8 @@
 //   sl_archive_packer <settings.ini> <contents.txt> <pictures folder> <resource folder> <stamp file>
 // The archive's name ("archive", default "Archive.zip") and password ("archive_password") come from the
 // settings file. Every picture of the contents list must be in the pictures folder. The stamp (names, sizes
-// and times of the packed files, and the settings) lets an unchanged archive stand without repacking.
+// and times of the packed files, the settings and the packer's format) lets an unchanged archive stand
+// without repacking.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
 
         std::ostringstream stamp;
         std::ifstream settingsIn(settingsFile);
-        stamp << settingsIn.rdbuf() << "\n";
+        stamp << "format " << assets::kPackFormat << "\n" << settingsIn.rdbuf() << "\n";
         for (const auto& e : fs::recursive_directory_iterator(src))
             if (e.is_regular_file())
                 stamp << fs::relative(e.path(), src).generic_string() << " " << e.file_size() << " "

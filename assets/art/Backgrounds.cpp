@@ -1,6 +1,9 @@
 // The full-screen backgrounds (768 x 1024), built from a few room pieces: a papered wall, a wooden floor,
 // shelves of cloth bolts, bunting, windows, plants and curtains.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "assets/art/Manifest.h"
 #include "assets/art/Registry.h"
@@ -217,6 +220,52 @@ void shopFront(Painter& p) {
     shelf(p, 650, 420, 110, 8);
 }
 
+// The street as the game shows it, always under the shop front: clear wherever the front hides it, so it
+// is drawn only through the doorway. A pixel is kept where the front is not wholly opaque at it or at a
+// pixel next to it: a scaled screen filters each pixel it draws from the two-by-two pixels of the pictures
+// around it, so every street pixel that can show through the front is the street's own, at any size.
+// (One picture of the front and the street together filters differently along the doorway's edges than
+// the two drawn one over the other, and leaves a seam there.)
+void streetThroughTheDoorway(Painter& p) {
+    street(p);
+    const int w = p.width(), h = p.height();
+    cairo_surface_t* front = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* fcr = cairo_create(front);
+    {
+        Painter f(fcr, w, h);
+        shopFront(f);
+    }
+    cairo_destroy(fcr);
+    cairo_surface_flush(front);
+    cairo_surface_t* hidden = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_flush(hidden);
+    const unsigned char* fp = cairo_image_surface_get_data(front);
+    unsigned char* hp = cairo_image_surface_get_data(hidden);
+    const int fs = cairo_image_surface_get_stride(front), hs = cairo_image_surface_get_stride(hidden);
+    auto opaque = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+        std::uint32_t px;
+        std::memcpy(&px, fp + y * fs + x * 4, 4);
+        return (px >> 24) == 255;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool covered = true;
+            for (int dy = -1; dy <= 1 && covered; ++dy)
+                for (int dx = -1; dx <= 1 && covered; ++dx) covered = opaque(x + dx, y + dy);
+            hp[y * hs + x] = covered ? 255 : 0;
+        }
+    cairo_surface_mark_dirty(hidden);
+    cairo_t* cr = p.cr();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_mask_surface(cr, hidden, 0, 0);
+    cairo_restore(cr);
+    cairo_surface_destroy(hidden);
+    cairo_surface_destroy(front);
+}
+
 void tableTop(Painter& p, Rgb light, Rgb dark) {
     sky(p, light, dark);
     for (double y = 60; y < H; y += 120) {
@@ -297,13 +346,8 @@ void boutique(Painter& p, int n) {
 void addBackgrounds(Registry& r) {
     r["SplashBg.png"] = splash;
     r["MainBg1.png"] = shop;
-    r["Play_BG_7.png"] = street;
-    // The arrival always shows the shop front over the street: the two are one opaque picture, so the
-    // street under it is never drawn.
-    r["Play_BG_8.png"] = [](Painter& p) {
-        street(p);
-        shopFront(p);
-    };
+    r["Play_BG_7.png"] = streetThroughTheDoorway;
+    r["Play_BG_8.png"] = shopFront;
     r["Play_BG_5.png"] = [](Painter& p) {
         wall(p, hex(0xffe4ee), hex(0xffd2e2), 200, true);
         floor(p, 200);

@@ -1,12 +1,16 @@
 // The application icon: a pink dress hanging from a wooden hanger on a lilac tile with a stitched border.
-// One drawing in a 512-unit box serves every size: the window icon, the desktop's PNG sizes from 16 to 512
-// and the scalable SVG. Outlines never get thinner than about a pixel, so the small sizes keep their shape;
-// the stitched border and the sparkles are left out where they would only be noise.
+// One drawing in a 512-unit box serves every size: the window icon, the desktop's PNG sizes from 16 to 512,
+// the scalable SVG and the web page's icons (the home-screen ones opaque, the tile's colours to the edges).
+// Outlines never get thinner than about a pixel, so the small sizes keep their shape; the stitched border
+// and the sparkles are left out where they would only be noise.
 #include <cairo-svg.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
 
+#include "assets/art/PngFile.h"
 #include "assets/art/Registry.h"
 
 namespace art {
@@ -38,7 +42,10 @@ void dressPath(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
-void appIconIn(Painter& p, double pixels) {
+// The icon in the painter's frame, drawn for `pixels` across. With `fullBleed` the tile's colours fill the
+// whole frame (no rounded corners, nothing clear) and the hanger and dress are drawn `scale` times their
+// size about the middle: a home screen cuts its own shape out of such an icon.
+void appIconIn(Painter& p, double pixels, bool fullBleed = false, double scale = 1) {
     cairo_t* cr = p.cr();
     double onePixel = kBox / pixels;
     double outline = std::max(12.0, 0.8 * onePixel);
@@ -48,11 +55,20 @@ void appIconIn(Painter& p, double pixels) {
 
     Look tile = gradient(kTileTop, kLilac);
     tile.outlineWidth = outline;
-    p.roundRect(20, 20, 472, 472, 104);
-    p.paint(tile);
-    if (detailed) {
-        p.roundRect(50, 50, 412, 412, 78);
-        p.dashed(8, kWhite, 22, 16, 0.85);
+    if (fullBleed) {
+        tile.outline = false;
+        cairo_rectangle(cr, 0, 0, kBox, kBox);
+        p.paint(tile);
+        cairo_translate(cr, kBox / 2, kBox / 2);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -kBox / 2, -kBox / 2);
+    } else {
+        p.roundRect(20, 20, 472, 472, 104);
+        p.paint(tile);
+        if (detailed) {
+            p.roundRect(50, 50, 412, 412, 78);
+            p.dashed(8, kWhite, 22, 16, 0.85);
+        }
     }
 
     // The hook and the hanger's wooden bar; the dress hangs from it by its straps.
@@ -115,6 +131,89 @@ void appIconIn(Painter& p, double pixels) {
 
 void appIcon(Painter& p) {
     appIconIn(p, std::min(p.width(), p.height()));
+}
+
+namespace {
+
+// Draws `draw` into a new w x h picture written to dir/name (through a temporary file renamed into place).
+void writePicture(const std::filesystem::path& dir, const std::string& name, int w, int h,
+                  const std::function<void(cairo_t*)>& draw) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    std::string failure;
+    try {
+        draw(cr);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) failure = cairo_status_to_string(cairo_status(cr));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    cairo_destroy(cr);
+    std::filesystem::path tmp = dir / ("." + name + ".tmp");
+    if (failure.empty()) failure = writePicturePng(surface, tmp.string());
+    cairo_surface_destroy(surface);
+    std::error_code ec;
+    if (failure.empty()) {
+        std::filesystem::rename(tmp, dir / name, ec);
+        if (ec) failure = "cannot rename into place: " + ec.message();
+    }
+    if (!failure.empty()) {
+        std::filesystem::remove(tmp, ec);
+        throw ArtError(name + ": " + failure);
+    }
+}
+
+}  // namespace
+
+void writeWebPictures(const std::filesystem::path& dir, const Registry& front) {
+    std::filesystem::create_directories(dir);
+    struct Icon {
+        const char* name;
+        int pixels;
+        bool fullBleed;
+        double scale;
+    };
+    // The maskable icon's hanger and dress lie inside the middle 80 % circle (the dress's hem corners, its
+    // farthest points, at 0.78 of 232 units from the middle: 181 of the 205 allowed); the touch icon is cut
+    // with rounded corners only, so it keeps more of the picture.
+    const Icon icons[] = {
+        {"favicon.png", 32, false, 1},
+        {"icon-192.png", 192, false, 1},
+        {"icon-512.png", 512, false, 1},
+        {"icon-maskable-512.png", 512, true, 0.78},
+        {"apple-touch-icon.png", 180, true, 0.9},
+    };
+    for (const Icon& icon : icons)
+        writePicture(dir, icon.name, icon.pixels, icon.pixels, [&](cairo_t* cr) {
+            Painter painter(cr, icon.pixels, icon.pixels);
+            appIconIn(painter, icon.pixels, icon.fullBleed, icon.scale);
+        });
+
+    // The title as the title screen lays out its three pieces (each by its bottom middle, 420 units wide):
+    // the spool at 180 units up, the word at 80, the ribbon at the bottom.
+    struct Piece {
+        const char* name;
+        int w, h, bottom;
+    };
+    const Piece pieces[] = {{"Main_Title_1.png", 180, 120, 180},
+                            {"Main_Title_2.png", 420, 120, 80},
+                            {"Main_Title_3.png", 340, 90, 0}};
+    const int width = 420, height = 300;
+    writePicture(dir, "title.png", width, height, [&](cairo_t* cr) {
+        for (const Piece& piece : pieces) {
+            auto found = front.find(piece.name);
+            if (found == front.end()) throw ArtError(std::string("no drawing for ") + piece.name);
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, piece.w, piece.h);
+            cairo_t* pc = cairo_create(s);
+            {
+                Painter painter(pc, piece.w, piece.h);
+                found->second(painter);
+            }
+            cairo_destroy(pc);
+            cairo_set_source_surface(cr, s, (width - piece.w) / 2.0, height - piece.bottom - piece.h);
+            cairo_paint(cr);
+            cairo_surface_destroy(s);
+        }
+    });
 }
 
 void writeIcons(const std::filesystem::path& dir) {

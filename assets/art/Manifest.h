@@ -56,6 +56,12 @@ inline constexpr Size kRoundButton{110, 110};
 inline constexpr Size kGatePanel{490, 380};
 inline constexpr Size kGateKey{90, 90};  // keys stand 100 apart
 
+// The album: a photo's thumbnail is a quarter of the canvas (192 x 256); its frame holds it with a margin.
+inline constexpr Size kPhotoFrame{228, 300};
+inline constexpr Size kAlbumShelf{720, 34};
+inline constexpr Size kAlbumEmpty{420, 460};
+inline constexpr Size kFlash{16, 16};  // scaled over the whole canvas
+
 inline constexpr Size kDoor{250, 700};  // two panels meeting at x = 384 cover x 134 to 634, y 324 up
 inline constexpr Size kCounter{768, 300};
 inline constexpr Size kBody{240, 480};
@@ -112,6 +118,9 @@ inline constexpr Size kDustbinLid{56, 18};
 inline constexpr Size kThumbPanel{140, 540};
 inline constexpr Size kCategoryButton{150, 120};
 inline constexpr Size kSticker{100, 100};
+
+inline constexpr Size kCornerBoard{680, 740};
+inline constexpr Size kCornerToggle{230, 230};
 }  // namespace size
 
 // Sticker counts of categories 1 to 4.
@@ -256,6 +265,16 @@ inline std::vector<Picture> pictureManifest() {
     for (int i = 0; i <= 5; ++i) add(numbered("MSN_Machine_%d.png", i), kMachineHead, "sewing");
 
     for (int i = 1; i <= 3; ++i) add(numbered("DU_BG_%d.png", i), kCanvas, "dressup", Folder::kArchive);
+    // The photos and the album.
+    add("BTN_Camera.png", kKitButton, "album");
+    add("BTN_Album.png", kRoundButton, "album");
+    add("BTN_Share.png", kRoundButton, "album");
+    add("BTN_Remove.png", kRoundButton, "album");
+    add("Album_BG.png", kCanvas, "album");
+    add("Album_Shelf.png", kAlbumShelf, "album");
+    add("Photo_Frame.png", kPhotoFrame, "album");
+    add("Album_Empty.png", kAlbumEmpty, "album");
+    add("Photo_Flash.png", kFlash, "album");
     add("Dustbin_1.png", kDustbin, "dressup");
     add("Dustbin_2.png", kDustbin, "dressup");
     add("Dustbin_3.png", kDustbinLid, "dressup");
@@ -264,6 +283,12 @@ inline std::vector<Picture> pictureManifest() {
     for (int c = 1; c <= 4; ++c)
         for (int k = 1; k <= kStickerCounts[c - 1]; ++k)
             add(numbered("STKR_%d_%d.png", c, k), kSticker, "stickers", Folder::kArchive);
+
+    add("BTN_Corner.png", kRoundButton, "corner");
+    add("BTN_Page.png", kKitButton, "corner");
+    add("Corner_Board.png", kCornerBoard, "corner");
+    for (const char* t : {"Corner_Assist", "Corner_Effects", "Corner_Music", "Corner_Voices"})
+        for (int i = 1; i <= 2; ++i) add(numbered((std::string(t) + "_%d.png").c_str(), i), kCornerToggle, "corner");
     return list;
 }
 

@@ -23,7 +23,9 @@ void addCuttingPictures(Registry& r);
 void addCollectingPictures(Registry& r);
 void addSewingPictures(Registry& r);
 void addDressUpPictures(Registry& r);
+void addAlbumPictures(Registry& r);
 void addBackgrounds(Registry& r);
+void addCornerPictures(Registry& r);
 
 // Shared drawing pieces used by several modules.
 void outlinedStroke(Painter& p, const std::vector<Pt>& points, double width, Rgb fill,
@@ -42,5 +44,10 @@ void appIcon(Painter& p);
 // The icon theme's files under `dir`: NxN/apps/stitchloft.png for N from 16 to 512,
 // scalable/apps/stitchloft.svg.
 void writeIcons(const std::filesystem::path& dir);
+// The web page's pictures in `dir`: favicon.png (32), icon-192.png and icon-512.png (the icon as above),
+// icon-maskable-512.png and apple-touch-icon.png (180; both opaque, the tile's colours to the edges, the
+// picture inside the middle 80 % circle) and title.png (the title's three pieces from `front`, as the title
+// screen lays them out).
+void writeWebPictures(const std::filesystem::path& dir, const Registry& front);
 
 }  // namespace art

@@ -4,6 +4,7 @@
 //   stitchloft-artgen --out RESOURCES --archive ARCHIVE_SRC            draw every picture
 //   stitchloft-artgen --out RESOURCES --archive ARCHIVE_SRC --contact-sheets DIR   write the review sheets
 //   stitchloft-artgen --icons DIR                                    the icon theme's files (hicolor layout)
+//   stitchloft-artgen --web DIR                                      the web page's icons and title picture
 //
 // Each picture is written to a hidden temporary name and renamed into place, so a failed run never leaves
 // a half-written picture where a good one was. Any fault (a table that does not add up, a drawing missing
@@ -32,7 +33,7 @@ using namespace art;
 namespace {
 
 struct Options {
-    fs::path out, archive, sheets, icons;
+    fs::path out, archive, sheets, icons, web;
     std::string scenes;
 };
 
@@ -163,6 +164,8 @@ int drawAll(const Options& o) {
     addCollectingPictures(registry);
     addSewingPictures(registry);
     addDressUpPictures(registry);
+    addAlbumPictures(registry);
+    addCornerPictures(registry);
     addBackgrounds(registry);
 
     std::vector<Picture> manifest = pictureManifest();
@@ -449,6 +452,8 @@ int main(int argc, char** argv) {
             o.sheets = argv[i + 1];
         else if (a == "--icons")
             o.icons = argv[i + 1];
+        else if (a == "--web")
+            o.web = argv[i + 1];
         else if (a == "--scenes")
             o.scenes = argv[i + 1];
         else {
@@ -457,10 +462,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!o.scenes.empty()) return writeScenes(o.scenes);
-    if ((o.out.empty() || o.archive.empty()) && o.icons.empty()) {
+    if ((o.out.empty() || o.archive.empty()) && o.icons.empty() && o.web.empty()) {
         std::fprintf(stderr,
                      "usage: stitchloft-artgen --out DIR --archive DIR [--contact-sheets DIR]\n"
-                     "       stitchloft-artgen --icons DIR\n"
+                     "       stitchloft-artgen [--icons DIR] [--web DIR]\n"
                      "       stitchloft-artgen --scenes FILE\n");
         return 2;
     }
@@ -468,8 +473,14 @@ int main(int argc, char** argv) {
         if (!o.icons.empty()) {
             writeIcons(o.icons);
             std::printf("stitchloft-artgen: icons written to %s\n", o.icons.c_str());
-            if (o.out.empty()) return 0;
         }
+        if (!o.web.empty()) {
+            Registry front;
+            addFrontPictures(front);
+            writeWebPictures(o.web, front);
+            std::printf("stitchloft-artgen: the web page's pictures written to %s\n", o.web.c_str());
+        }
+        if (o.out.empty()) return 0;
         return o.sheets.empty() ? drawAll(o) : contactSheets(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "stitchloft-artgen: error: %s\n", e.what());

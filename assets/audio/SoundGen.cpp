@@ -281,6 +281,12 @@ Buffer tap(int n, Rng& rng) {
         case 9:  // wrong or missed: a low falling bonk
             m.add(0.0, glide(320, 150, 0.25, 0.08, 0.6), 1.0);
             break;
+        case 11:  // the camera: a shutter's click-clack over a soft thump
+            m.add(0.0, noiseBurst(rng, 0.012, Biquad(Biquad::BandPass, 3400, 1.2), 0.0003, 0.003), 1.0);
+            m.add(0.0, glide(260, 180, 0.05, 0.012), 0.5);
+            m.add(0.085, noiseBurst(rng, 0.016, Biquad(Biquad::BandPass, 2600, 1.0), 0.0003, 0.004), 0.8);
+            m.add(0.085, glide(220, 150, 0.06, 0.015), 0.4);
+            break;
         default:  // a light tool tap
             m.add(0.0, glide(1000, 700, 0.06, 0.015), 0.9);
             m.add(0.0, noiseBurst(rng, 0.01, Biquad(Biquad::HighPass, 3000, 0.7), 0.0003, 0.002), 0.5);

@@ -481,11 +481,14 @@ void ActionManager::add(Node* target, Action* action) {
     entries_.push_back(action);
 }
 
-// Marks a running action ended and drops it from its node's list; the step list closes up later.
+// Marks a running action ended and drops it from its node's list; the step list closes up later. The
+// action forgets its node here: the node may be freed right after (its removal retires its actions), and
+// an ended entry waiting in the step list must point at nothing freed.
 void ActionManager::retire(Action* a, bool dropFromNode) {
     a->removed_ = true;
     ++removed_;
     Node* n = a->runner_;
+    a->runner_ = nullptr;
     if (NodeActions* own = dropFromNode ? byNode_.find(n, n->actionSlot_) : nullptr) {
         own->running.erase(a);
         if (own->running.empty()) byNode_.drop(n->actionSlot_);
@@ -493,7 +496,7 @@ void ActionManager::retire(Action* a, bool dropFromNode) {
     a->stop();
 }
 
-void ActionManager::compact() {
+void ActionManager::closeUp() {
     if (stepping_ || removed_ == 0) return;
     std::erase_if(entries_, [](Action* a) {
         if (!a->removed_) return false;
@@ -509,7 +512,7 @@ void ActionManager::removeAll(Node* target) {
     auto running = std::move(own->running);
     byNode_.drop(target->actionSlot_);
     for (Action* a : running) retire(a, false);
-    compactIfSparse();
+    closeUpIfSparse();
 }
 
 void ActionManager::remove(Action* action, const Node* hint) {
@@ -526,7 +529,7 @@ void ActionManager::remove(Action* action, const Node* hint) {
             }
     if (!found) return;
     retire(action);
-    compactIfSparse();
+    closeUpIfSparse();
 }
 
 void ActionManager::removeByTag(Node* target, int tag) {
@@ -537,7 +540,7 @@ void ActionManager::removeByTag(Node* target, int tag) {
             retire(a);
             break;
         }
-    compactIfSparse();
+    closeUpIfSparse();
 }
 
 Action* ActionManager::getByTag(const Node* target, int tag) const {
@@ -571,8 +574,10 @@ void ActionManager::update(float dt) {
     // (The list is read afresh each time round: a step may reset the manager.)
     for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
         // With many actions most are far from the cache: fetch a few steps ahead, and their nodes.
+        // (An ended entry has no node: it is skipped, and its node may be gone.)
         if (i + kAhead * 2 < n && i + kAhead * 2 < entries_.size()) __builtin_prefetch(entries_[i + kAhead * 2]);
-        if (i + kAhead < n && i + kAhead < entries_.size()) entries_[i + kAhead]->runner_->prefetch();
+        if (i + kAhead < n && i + kAhead < entries_.size())
+            if (const Node* ahead = entries_[i + kAhead]->runner_) ahead->prefetch();
         Action* a = entries_[i];
         // (Frames are compared in their low bits: an action waits at most one frame for its first step.)
         if (a->removed_ || a->addedFrame_ == frame || !a->runner_->isRunning()) continue;
@@ -582,7 +587,7 @@ void ActionManager::update(float dt) {
         letGo(a);
     }
     stepping_ = false;
-    compact();
+    closeUp();
 }
 
 }  // namespace engine

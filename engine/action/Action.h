@@ -409,6 +409,11 @@ public:
     int count(const Node* target) const;
     void update(float dt);
     std::size_t size() const { return entries_.size() - removed_; }
+    // Closes up the ended entries now (not during a step, which closes up after itself). The director
+    // does it each frame once the frame's released nodes are gone, in the background too.
+    void closeUp();
+    // Entries in the step list, ended ones not yet closed up included.
+    std::size_t listed() const { return entries_.size(); }
     // For removals: starts fetching the node's record, then (a second call) its actions.
     void prefetch(const Node* target) const;
     void prefetchItems(const Node* target) const;
@@ -416,9 +421,8 @@ public:
   private:
     void retire(Action* a, bool dropFromNode = true);
     static void letGo(Action* a);
-    void compact();
-    void compactIfSparse() {
-        if (removed_ > 32 && removed_ * 2 > entries_.size()) compact();
+    void closeUpIfSparse() {
+        if (removed_ > 32 && removed_ * 2 > entries_.size()) closeUp();
     }
     // In the order added (the order they step); an action that ends is only marked, and the marked ones
     // are closed up after the frame's steps or once they are half the list.

@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/scene/Director.h"
 
@@ -8,8 +9,11 @@ namespace engine {
 
 void RecordingAudio::record(Call c) {
     c.t = Director::instance().time();
-    pending_.push_back(c);
-    all_.push_back(std::move(c));
+    if (pending_.size() == kKeptCalls) {
+        pending_.pop_front();
+        ++dropped_;
+    }
+    pending_.push_back(std::move(c));
 }
 
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -61,8 +65,9 @@ std::vector<std::string> RecordingAudio::loopingEffects() const {
 }
 
 std::vector<RecordingAudio::Call> RecordingAudio::take() {
-    std::vector<Call> out;
-    out.swap(pending_);
+    std::vector<Call> out(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    pending_.clear();
+    dropped_ = 0;
     return out;
 }
 

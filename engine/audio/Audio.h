@@ -1,6 +1,8 @@
 // The audio service: one looping background-music track and short effects played by file name. Effects
 // return a non-zero id; stopping a stale id never stops a newer sound. No audio device means silent play.
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,12 @@ public:
     virtual std::vector<std::string> loopingEffects() const { return {}; }
 };
 
-// Records every call with the virtual time; ids count up from 1 and are never reused.
+// Records every call with the virtual time; ids count up from 1 and are never reused. The calls are kept
+// until take() hands them over, at most kKeptCalls of them: a game that plays for hours with nobody taking
+// them keeps only the newest and counts the ones it let go.
 class RecordingAudio : public AudioService {
 public:
+    static constexpr std::size_t kKeptCalls = 2048;
     struct Call {
         double t;
         std::string op, file;
@@ -44,16 +49,18 @@ public:
     void resumeAllEffects() override;
     std::vector<std::string> loopingEffects() const override;
 
-    // Calls since the last take().
+    // Calls since the last take() (the newest kKeptCalls of them).
     std::vector<Call> take();
-    const std::vector<Call>& all() const { return all_; }
+    // Calls made since the last take() that were let go unseen.
+    std::size_t dropped() const { return dropped_; }
     bool musicPlaying() const { return musicOn_ && !musicPaused_; }
     const std::string& musicFile() const { return music_; }
     float musicVolume() const { return volume_; }
 
 private:
     void record(Call c);
-    std::vector<Call> pending_, all_;
+    std::deque<Call> pending_;
+    std::size_t dropped_ = 0;
     struct Loop {
         unsigned id;
         std::string file;

@@ -52,10 +52,13 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
     contact_.push_back(std::move(l));
 }
 
+// A removed listener forgets its node: a delivery under way still holds the listener, and the node may be
+// freed before that delivery reaches it.
 void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l) {
     if (!l) return;
     l->removed = true;
     NodeListeners* own = listenersOf(l->node);
+    l->node = nullptr;
     if (!own) return;
     touchCount_ -= std::erase(own->touch, l);
     ordered_.reset();
@@ -65,13 +68,16 @@ void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTou
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     NodeListeners* own = listenersOf(node);
     if (!own) return;
-    for (auto& l : own->touch)
-        if (l->node == node) l->removed = true;
+    for (auto& l : own->touch) {
+        l->removed = true;
+        l->node = nullptr;
+    }
     touchCount_ -= own->touch.size();
     ordered_.reset();
     auto mine = [node](auto& l) {
         if (l->node != node) return false;
         l->removed = true;
+        l->node = nullptr;
         return true;
     };
     if (own->keys) std::erase_if(keys_, mine);
@@ -131,6 +137,7 @@ void EventDispatcher::deliver(Touch& t, int phase) {
         // With many listeners most are far from the cache: fetch the ones a few steps ahead, and (when a
         // touch begins) their nodes.
         if (i + 16 < all.size()) __builtin_prefetch(all[i + 16].get());
+        // (A removed listener has no node: its node may be gone.)
         if (phase == 0 && i + 8 < all.size() && all[i + 8]->node) all[i + 8]->node->prefetch();
         const auto& l = all[i];
         if (l->removed) continue;
@@ -196,10 +203,23 @@ void EventDispatcher::keyPressed(KeyCode k) { deliverKey(k, false); }
 void EventDispatcher::keyReleased(KeyCode k) { deliverKey(k, true); }
 
 void EventDispatcher::clear() {
+    byNode_.forEach([](NodeListeners& own) {
+        for (auto& l : own.touch) {
+            l->removed = true;
+            l->node = nullptr;
+        }
+    });
     byNode_.clear();
     touchCount_ = 0;
+    for (auto& l : keys_) {
+        l->removed = true;
+        l->node = nullptr;
+    }
     keys_.clear();
-    for (auto& l : contact_) l->removed = true;
+    for (auto& l : contact_) {
+        l->removed = true;
+        l->node = nullptr;
+    }
     contact_.clear();
     ordered_.reset();
 }

@@ -23,6 +23,15 @@ Color4B shaded(Color4B c, std::uint8_t shade) {
     return {shaded(c.r, shade), shaded(c.g, shade), shaded(c.b, shade), c.a};
 }
 
+// Whether a draw under this blend, its colour darkened, leaves what the same draw leaves darkened after:
+// what is below is kept by a share that does not follow the drawn colour (none, or by the drawn opacity),
+// and the sum never passes full light (premultiplied colour is at most its opacity).
+bool shadesExactly(BlendFunc b) {
+    const bool src = b.src == 0 || b.src == 1 || b.src == 0x302;  // ZERO, ONE, SRC_ALPHA
+    const bool dst = b.dst == 0 || b.dst == 0x303;                // ZERO, ONE_MINUS_SRC_ALPHA
+    return src && dst;
+}
+
 constexpr std::size_t kMostAreas = 8;  // damaged areas drawn one by one; more are merged
 constexpr std::size_t kHistory = 4;    // frames of damage kept for backends whose pixels are older
 constexpr double kWholeShare = 0.85;   // damage covering more of the screen draws the whole frame
@@ -194,6 +203,7 @@ void DamageTracker::begin(Renderer& backend, Size canvas) {
     sx_ = canvas.width > 0 ? static_cast<float>(surface_.width) / canvas.width : 1;
     sy_ = canvas.height > 0 ? static_cast<float>(surface_.height) / canvas.height : 1;
     screen_ = {0, 0, surface_.width, surface_.height};
+    shadeExact_ = true;
     cmds_.clear();
     vertices_.clear();
     texts_.clear();
@@ -356,6 +366,8 @@ void DamageTracker::drawQuads(const Texture* texture, const QuadVertex* v, std::
     c.first = static_cast<std::uint32_t>(vertices_.size());
     c.count = static_cast<std::uint32_t>(count);
     vertices_.insert(vertices_.end(), v, v + count * 4);
+    const bool maskPhase = !levels_.empty() && !levels_.back().content;
+    if (shade_ != 255 && !maskPhase && !shadesExactly(blend)) shadeExact_ = false;
     if (shade_ != 255)
         for (auto it = vertices_.end() - static_cast<std::ptrdiff_t>(count * 4); it != vertices_.end(); ++it)
             it->color = shaded(it->color, shade_);

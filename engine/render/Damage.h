@@ -36,8 +36,13 @@ class DamageTracker : public Renderer {
     // The next frame is drawn whole (a new backend, or its pixels were lost).
     void forget();
     // Darkens every colour drawn from now on (255: as it is, 0: black), premultiplied colour and all, so a
-    // scene drawn shaded looks the same as drawn and covered with black at 255 - `shade` opacity.
+    // scene drawn shaded looks the same as drawn and covered with black at 255 - `shade` opacity...
     void setShade(std::uint8_t shade) { shade_ = shade; }
+    // ... unless a draw of this frame recorded shaded has a blend under which it does not: light that adds
+    // up is clipped before it is darkened (an additive burst over a light picture stays bright), and a
+    // blend that weighs what is below by the drawn colour darkens it twice. Then this is false, and the
+    // frame is to be drawn as it is with the black laid over it.
+    bool shadeExact() const { return shadeExact_; }
 
     // Starts recording a frame for `backend`, whose canvas is `canvas` units.
     void begin(Renderer& backend, Size canvas);
@@ -132,6 +137,7 @@ class DamageTracker : public Renderer {
     std::uint64_t lastBackend_ = 0;
     bool fullRedraw_ = false;
     std::uint8_t shade_ = 255;
+    bool shadeExact_ = true;
     Size canvas_;
     DrawSurface surface_, lastSurface_;
     float sx_ = 1, sy_ = 1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,12 @@ struct DrawSurface {
     int age = 0;
 };
 
+// A picture drawn off screen: straight (not premultiplied) RGBA pixels, top row first.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 class Renderer {
   public:
     Renderer() : id_(nextId()) {}
@@ -141,6 +148,17 @@ class Renderer {
     virtual bool drawsPicture(const Texture* texture) { return texture != nullptr; }
     // Called after every frame with what it drew.
     virtual void frameMeasured(const FrameMeasure& m) { (void)m; }
+
+    // --- images: draws what `draw` draws with this renderer (canvas coordinates, `canvas` mapped onto the
+    // whole image, over opaque black) into `out`, width x height pixels, off screen: the screen's pixels
+    // and the next frame are not touched. Called between frames. False with a reason when this backend
+    // draws no images or the image cannot be made.
+    virtual bool drawToImage(int width, int height, Size canvas, const std::function<void(Renderer&)>& draw,
+                             PixelImage& out, std::string& error) {
+        (void)width, (void)height, (void)canvas, (void)draw, (void)out;
+        error = "this renderer draws no images";
+        return false;
+    }
 
   private:
     static std::uint64_t nextId() {

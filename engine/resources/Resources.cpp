@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -37,14 +38,50 @@ std::string Resources::fullPathFor(const std::string& name) const {
     if (name[0] == '/') return (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? name : std::string();
     for (const auto& p : paths_) {
         std::string full = p + name;
-        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return full;
+        if (std::string inside; const auto source = sourceFor(full, inside)) {
+            if (source->has(inside)) return full;
+        } else if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            return full;
+        }
     }
     return {};
+}
+
+void Resources::mount(const std::string& dir, std::shared_ptr<const ResourceSource> source) {
+    {
+        std::lock_guard<std::mutex> lock(mountsMutex_);
+        if (source)
+            mounts_[withSlash(dir)] = std::move(source);
+        else
+            mounts_.erase(withSlash(dir));
+    }
+    clearCache();
+    // Pictures found on disk in that folder come from the source now.
+    for (auto& [name, tex] : textures_)
+        if (tex->valid && tex->fullPath.compare(0, withSlash(dir).size(), withSlash(dir)) == 0)
+            resolvePicture(*tex, *this, !name.empty() && name[0] == '\n' ? name.substr(1) : "");
+}
+
+std::shared_ptr<const ResourceSource> Resources::sourceFor(const std::string& fullPath,
+                                                           std::string& name) const {
+    std::lock_guard<std::mutex> lock(mountsMutex_);
+    const std::string* folder = nullptr;
+    const std::shared_ptr<const ResourceSource>* found = nullptr;
+    for (const auto& [dir, source] : mounts_)
+        if (fullPath.compare(0, dir.size(), dir) == 0 && (!folder || dir.size() > folder->size())) {
+            folder = &dir;
+            found = &source;
+        }
+    if (!found) return nullptr;
+    name = fullPath.substr(folder->size());
+    return *found;
 }
 
 bool Resources::readFile(const std::string& name, std::string& out) const {
     std::string full = fullPathFor(name);
     if (full.empty()) return false;
+    if (std::string inside, error; const auto source = sourceFor(full, inside))
+        return source->read(inside, out, error);
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
@@ -60,35 +97,56 @@ void Resources::setWritablePath(const std::string& dir) {
 const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std::string& dir) const {
     auto found = areas_.find(dir);
     if (found != areas_.end()) return found->second;
-    auto& table = areas_[dir];
-    std::ifstream in(dir + kAreaTable);
+    std::string mounted, inside, error;
+    const auto source = sourceFor(dir + kAreaTable, inside);
+    if (source && !source->read(inside, mounted, error)) mounted.clear();
+    std::istringstream fromSource(mounted);
+    std::ifstream onDisk;
+    if (!source) onDisk.open(dir + kAreaTable);
+    std::istream& in = source ? static_cast<std::istream&>(fromSource) : onDisk;
+    return areas_[dir] = parseAreaTable(in, dir + kAreaTable);
+}
+
+std::map<std::string, Resources::Areas> Resources::parseAreaTable(std::istream& in, const std::string& file) {
+    std::map<std::string, Areas> table;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string name;
-        Areas a{};
-        auto fits = [](const Area& r, bool some) {
-            return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && (!some || (r.width && r.height));
-        };
-        if (!(words >> name >> a.visible.x >> a.visible.y >> a.visible.width >> a.visible.height >>
-              a.opaque.x >> a.opaque.y >> a.opaque.width >> a.opaque.height) ||
-            !fits(a.visible, true) || !fits(a.opaque, false) ||
-            (!(words >> a.columns.x) ? !words.eof()
-                                     : !(words >> a.columns.y >> a.columns.width >> a.columns.height) ||
-                                           !fits(a.columns, true) || !(words >> std::ws).eof())) {
-            logOnce("area-table:" + dir + std::to_string(n),
-                    dir + kAreaTable + " line " + std::to_string(n) +
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        // The name, then eight or twelve whole numbers of no sign, each one an int.
+        int v[12] = {};
+        bool ok = words.size() == 9 || words.size() == 13;
+        for (std::size_t i = 1; ok && i < words.size(); ++i) {
+            const std::string& w = words[i];
+            auto [end, err] = std::from_chars(w.data(), w.data() + w.size(), v[i - 1]);
+            ok = err == std::errc() && end == w.data() + w.size() && v[i - 1] >= 0;
+        }
+        Areas a{{v[0], v[1], v[2], v[3]}, {v[4], v[5], v[6], v[7]}, {v[8], v[9], v[10], v[11]}};
+        auto some = [](const Area& r) { return r.width > 0 && r.height > 0; };
+        if (!ok || !some(a.visible) || (words.size() == 13 && !some(a.columns))) {
+            logOnce("area-table:" + file + ":" + std::to_string(n),
+                    file + " line " + std::to_string(n) +
                         " is not \"name x y width height x y width height [x y width height]\"; skipped");
             continue;
         }
-        table[name] = a;
+        a.line = n;
+        table[words[0]] = a;
     }
     return table;
 }
 
-void resolvePicture(Texture& tex, const Resources& res) {
-    tex.fullPath = res.fullPathFor(tex.name);
+void resolvePicture(Texture& tex, const Resources& res, const std::string& fullPath) {
+    tex.fullPath = fullPath;
+    if (fullPath.empty()) {
+        tex.fullPath = res.fullPathFor(tex.name);
+    } else {
+        struct stat st {};
+        if (::stat(fullPath.c_str(), &st) != 0) tex.fullPath.clear();
+    }
+    tex.sourceName.clear();
+    tex.source = tex.fullPath.empty() ? nullptr : res.sourceFor(tex.fullPath, tex.sourceName);
     tex.width = tex.height = 0;
     tex.opaqueX = tex.opaqueY = tex.opaqueWidth = tex.opaqueHeight = 0;
     tex.columnsX = tex.columnsY = tex.columnsWidth = tex.columnsHeight = 0;
@@ -100,7 +158,11 @@ void resolvePicture(Texture& tex, const Resources& res) {
         return;
     }
     long long w = 0, h = 0;
-    if (!readPngSize(tex.fullPath, w, h)) {
+    std::string bytes, error;
+    if (tex.source && !tex.source->read(tex.sourceName, bytes, error)) {
+        logOnce("picture:" + tex.name, "picture \"" + tex.name + "\" (" + tex.fullPath +
+                                           ") cannot be read: " + error + "; it draws nothing");
+    } else if (tex.source ? !pngSizeOf(bytes, w, h) : !readPngSize(tex.fullPath, w, h)) {
         logOnce("picture:" + tex.name,
                 "picture \"" + tex.name + "\" (" + tex.fullPath + ") is not a PNG; it draws nothing");
     } else if (std::string problem = pictureSizeProblem(w, h); !problem.empty()) {
@@ -120,16 +182,18 @@ void resolvePicture(Texture& tex, const Resources& res) {
             const auto& v = it->second.visible;
             const auto& o = it->second.opaque;
             const auto& c = it->second.columns;
-            if (v.x + v.width <= tex.width && v.y + v.height <= tex.height && o.x + o.width <= tex.width &&
-                o.y + o.height <= tex.height && c.x + c.width <= tex.width && c.y + c.height <= tex.height) {
+            if (it->second.inside(tex.width, tex.height)) {
                 tex.visibleX = v.x, tex.visibleY = v.y, tex.visibleWidth = v.width,
                 tex.visibleHeight = v.height;
                 tex.opaqueX = o.x, tex.opaqueY = o.y, tex.opaqueWidth = o.width, tex.opaqueHeight = o.height;
                 tex.columnsX = c.x, tex.columnsY = c.y, tex.columnsWidth = c.width,
                 tex.columnsHeight = c.height;
             } else {
-                logOnce("areas:" + tex.fullPath, dir + Resources::kAreaTable + ": the areas of \"" +
-                                                     tex.name + "\" lie outside the picture; ignored");
+                // (the picture keeps its whole area, as one the table does not name)
+                std::string table = dir + Resources::kAreaTable, line = std::to_string(it->second.line);
+                logOnce("area-table:" + table + ":" + line,
+                        table + " line " + line + ": the areas of \"" + tex.name + "\" lie outside the picture (" +
+                            std::to_string(tex.width) + " x " + std::to_string(tex.height) + "); skipped");
             }
         }
     }
@@ -140,9 +204,23 @@ const Texture* Resources::texture(const std::string& name) {
     if (it != textures_.end()) return it->second.get();
     auto tex = std::make_unique<Texture>();
     tex->name = name;
-    resolvePicture(*tex, *this);
+    resolvePicture(*tex, *this, "");
     const Texture* raw = tex.get();
     textures_[name] = std::move(tex);
+    return raw;
+}
+
+const Texture* Resources::fileTexture(const std::string& fullPath) {
+    // Kept apart from names along the search paths: a bare name never holds a '\n'.
+    const std::string key = "\n" + fullPath;
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second.get();
+    auto tex = std::make_unique<Texture>();
+    const std::size_t slash = fullPath.rfind('/');
+    tex->name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+    resolvePicture(*tex, *this, fullPath);
+    const Texture* raw = tex.get();
+    textures_[key] = std::move(tex);
     return raw;
 }
 
@@ -151,7 +229,7 @@ void Resources::clearCache() {
     // are looked up again in place, so files that appeared since (an unpacked archive) are found.
     areas_.clear();
     for (auto& [name, tex] : textures_)
-        if (!tex->valid) resolvePicture(*tex, *this);
+        if (!tex->valid) resolvePicture(*tex, *this, !name.empty() && name[0] == '\n' ? name.substr(1) : "");
 }
 
 bool isBareFileName(const std::string& name) {
@@ -161,8 +239,14 @@ bool isBareFileName(const std::string& name) {
 
 bool readPngSize(const std::string& path, long long& width, long long& height) {
     std::ifstream in(path, std::ios::binary);
-    unsigned char h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    std::string head(24, '\0');
+    if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) return false;
+    return pngSizeOf(head, width, height);
+}
+
+bool pngSizeOf(const std::string& head, long long& width, long long& height) {
+    if (head.size() < 24) return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
     auto word = [&](int at) {

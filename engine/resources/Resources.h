@@ -1,19 +1,28 @@
 // Resource lookup: a list of search paths, pictures found by bare file name with their sizes read from the
-// PNG header (no pixels are decoded here; the renderer loads pixels by the full path). A missing or broken
-// picture is logged once by name and gives an invalid texture of size zero.
+// PNG header (no pixels are decoded here; the renderer loads pixels by the full path, or from the picture's
+// source when its folder is mounted). A missing or broken picture is logged once by name and gives an
+// invalid texture of size zero.
 #pragma once
+#include <cstddef>
+#include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/resources/ResourceSource.h"
 
 namespace engine {
 
 struct Texture {
     std::string name;      // bare file name as the game asked for it
     std::string fullPath;  // empty when not found
+    // Set when the picture lies in a mounted folder: its bytes are read from here by `sourceName`, not from
+    // `fullPath` (which then names no file on disk).
+    std::shared_ptr<const ResourceSource> source;
+    std::string sourceName;
     int width = 0, height = 0;
     bool valid = false;
     // From the table of picture areas beside the picture (Resources::kAreaTable), in pixels from its
@@ -40,11 +49,20 @@ class Resources {
     bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
     // Reads the whole file found by name; false when missing or unreadable.
     bool readFile(const std::string& name, std::string& out) const;
+    // Puts `source` in the place of the folder `dir` (as the search paths spell it): its files are looked
+    // up and read there, and what lies on disk in that folder is not. A null source gives the folder back to
+    // the disk. Pictures that were missing are looked up again.
+    void mount(const std::string& dir, std::shared_ptr<const ResourceSource> source);
+    // The source a full path (as fullPathFor gives it) lies in, with its name there; null when on disk.
+    std::shared_ptr<const ResourceSource> sourceFor(const std::string& fullPath, std::string& name) const;
     // The app's writable directory (with a trailing '/').
     void setWritablePath(const std::string& dir);
     const std::string& writablePath() const { return writable_; }
     // The picture of that name; never null. Missing pictures are re-tried after the search paths change.
     const Texture* texture(const std::string& name);
+    // The picture in the file at `fullPath`, outside the search paths (a photo the player took); never
+    // null. Read once like any picture: a missing or broken file draws nothing.
+    const Texture* fileTexture(const std::string& fullPath);
     // Forgets cached pictures (after new files appear, e.g. an unpacked archive).
     void clearCache();
 
@@ -52,18 +70,35 @@ class Resources {
     // height", the visible rectangle then the opaque one (0 0 0 0 for none), and optionally "x y width
     // height" more: the rectangle of one-coloured columns.
     static constexpr const char* kAreaTable = "picture-areas.txt";
-
-  private:
+    // Rectangles in pixels from the picture's top-left corner, never negative.
     struct Area {
         int x, y, width, height;
+        bool inside(int pictureWidth, int pictureHeight) const {
+            return static_cast<long long>(x) + width <= pictureWidth &&
+                   static_cast<long long>(y) + height <= pictureHeight;
+        }
     };
     struct Areas {
         Area visible, opaque, columns;
+        int line = 0;  // where the table names them
+        bool inside(int pictureWidth, int pictureHeight) const {
+            return visible.inside(pictureWidth, pictureHeight) && opaque.inside(pictureWidth, pictureHeight) &&
+                   columns.inside(pictureWidth, pictureHeight);
+        }
     };
+    // The table's lines by picture name; a line that is not of the table's form is skipped and logged once
+    // with `file` (the table's path, for the message) and its number.
+    static std::map<std::string, Areas> parseAreaTable(std::istream& in, const std::string& file);
+
+  private:
     // The areas named in a directory's table, read once.
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
-    friend void resolvePicture(Texture& tex, const Resources& res);
+    // Finds the picture's file: `fullPath` when not empty, else along the search paths.
+    friend void resolvePicture(Texture& tex, const Resources& res, const std::string& fullPath);
     std::vector<std::string> paths_;
+    // Mounted folders; read from the renderer's worker threads too.
+    mutable std::mutex mountsMutex_;
+    std::map<std::string, std::shared_ptr<const ResourceSource>> mounts_;
     std::string writable_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     mutable std::map<std::string, std::map<std::string, Areas>> areas_;
@@ -75,6 +110,8 @@ bool isBareFileName(const std::string& name);
 
 // Reads width and height from a PNG file's header; false when it is not a PNG.
 bool readPngSize(const std::string& path, long long& width, long long& height);
+// The same from a PNG file's first bytes (24 are read; fewer are not a PNG).
+bool pngSizeOf(const std::string& head, long long& width, long long& height);
 
 // The largest picture the game draws. Art is made at canvas scale (768 x 1024 at most), so a picture over
 // 4096 pixels a side or 16 MB of pixels is refused before anything is decoded.

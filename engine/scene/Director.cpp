@@ -144,7 +144,7 @@ void Director::mainLoop(float dt) {
     for (auto& f : calls) f();
     if (!animating_) {
         input_.clear();
-        AutoreleasePool::instance().drain();
+        releaseFrame();
         return;
     }
     ++frame_;
@@ -161,7 +161,15 @@ void Director::mainLoop(float dt) {
         if (fadeElapsed_ + 1e-6f >= fadeDuration_) finishTransition();
     }
     if (renderer_) drawScene(*renderer_);
+    releaseFrame();
+}
+
+void Director::releaseFrame() {
     AutoreleasePool::instance().drain();
+    // The nodes freed just now ended their actions and timers; their entries go from the lists before
+    // anything walks them again (in the background nothing steps them, so they would stay).
+    actions_.closeUp();
+    scheduler_.closeUp();
 }
 
 void Director::drawScene(Renderer& r) {
@@ -179,14 +187,37 @@ void Director::drawScene(Renderer& r) {
     damage_.begin(r, win);
     if (fading) {
         // The scene darkened, as if under black of opacity `a`: drawn shaded, it fills no screen more.
+        // Where shading is not the same as black over it (additive light), the frame is drawn again as it
+        // is, with the black laid over it.
         float a = p < 0.5f ? p * 2 : (1 - p) * 2;
-        damage_.setShade(static_cast<std::uint8_t>(255 - static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255)));
+        const auto black = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255);
+        damage_.setShade(static_cast<std::uint8_t>(255 - black));
         shown->visit(damage_, Affine::identity(), true);
         damage_.setShade(255);
+        if (!damage_.shadeExact()) {
+            damage_.begin(r, win);
+            shown->visit(damage_, Affine::identity(), true);
+            const Vec2 corners[4] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
+            damage_.drawSolid(corners, {0, 0, 0, black});
+        }
     } else if (running_) {
         running_->visit(damage_, Affine::identity(), true);
     }
     damage_.finish();
+}
+
+bool Director::renderToImage(Node& root, PixelImage& out, std::string& error) {
+    if (!renderer_) {
+        error = "there is no renderer";
+        return false;
+    }
+    const Size win = getWinSize();
+    const Node* parent = root.getParent();
+    const Affine parentToWorld = parent ? parent->getNodeToWorldTransform() : Affine::identity();
+    const bool parentVisible = !parent || parent->isVisibleInTree();
+    return renderer_->drawToImage(
+        static_cast<int>(win.width), static_cast<int>(win.height), win,
+        [&](Renderer& r) { root.visit(r, parentToWorld, parentVisible); }, out, error);
 }
 
 SceneRegistry& SceneRegistry::instance() {

@@ -19,6 +19,8 @@ namespace engine {
 
 class AudioService;
 class KeyValueStore;
+class Node;
+struct PixelImage;
 class Renderer;
 class Scene;
 
@@ -66,6 +68,10 @@ class Director {
     void drawScene(Renderer& r);
     void setFullRedraw(bool on) { damage_.setFullRedraw(on); }
     bool isFullRedraw() const { return damage_.fullRedraw(); }
+    // Draws `root` and its subtree, as a frame would show them where they are, into an image of the
+    // canvas's size (one pixel a canvas unit), off screen; the frames are not touched. False with a reason
+    // (no renderer, or one that draws no images).
+    bool renderToImage(Node& root, PixelImage& out, std::string& error);
     // What the last frame drew again and filled.
     const FrameMeasure& lastFrame() const { return damage_.lastFrame(); }
     // Runs f on the main thread at the start of the next frame (host callbacks come this way).
@@ -95,6 +101,8 @@ class Director {
   private:
     Director();
     void finishTransition();
+    // The end of a frame (or of a loop in the background): what was released goes.
+    void releaseFrame();
     std::unique_ptr<View> view_;
     double interval_ = 1.0 / 60;
     bool stats_ = false, animating_ = true;

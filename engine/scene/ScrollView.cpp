@@ -185,7 +185,7 @@ void ScrollView::moveTouch(const Vec2& at) {
                       : movesX(direction_)                     ? std::fabs(d.x)
                       : movesY(direction_)                     ? std::fabs(d.y)
                                                                : 0;
-        if (along <= kDragThreshold) return;
+        if (along <= dragThreshold_) return;
         // The drag takes the touch over: no button inside clicks, a running glide stops.
         dragging_ = true;
         stopAutoScroll();

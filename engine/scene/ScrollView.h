@@ -58,8 +58,10 @@ class ScrollView : public Node {
     float getScrollPercentHorizontal() const;
     float getScrollPercentVertical() const;
 
-    // How far (canvas units) a touch must move before it becomes a drag.
+    // How far (canvas units) a touch must move before it becomes a drag: kDragThreshold unless set.
     static constexpr float kDragThreshold = 10;
+    void setDragThreshold(float units) { dragThreshold_ = units; }
+    float getDragThreshold() const { return dragThreshold_; }
     bool isDragging() const { return dragging_; }
     // True when the canvas point lies inside the view (content outside it is clipped and takes no touch).
     bool isInView(const Vec2& world) const;
@@ -85,6 +87,7 @@ class ScrollView : public Node {
     Node* touchCatcher_ = nullptr;  // drawn above the content, so its listener sees touches before buttons do
     ScrollDirection direction_ = ScrollDirection::Vertical;
     bool touchEnabled_ = true, scrollBar_ = true, bounce_ = true, inertia_ = true;
+    float dragThreshold_ = kDragThreshold;
     // touch
     int touchId_ = -1;
     bool touching_ = false, dragging_ = false;

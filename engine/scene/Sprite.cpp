@@ -18,6 +18,18 @@ void Sprite::setTexture(const std::string& picture) {
     setContentSize(texture_ ? texture_->size() : Size());
 }
 
+Sprite* Sprite::createFromFile(const std::string& fullPath) {
+    Sprite* s = create();
+    s->setTextureFile(fullPath);
+    return s;
+}
+
+void Sprite::setTextureFile(const std::string& fullPath) {
+    texture_ = Resources::instance().fileTexture(fullPath);
+    picture_ = texture_->name;
+    setContentSize(texture_->size());
+}
+
 void appendQuad(QuadVertex out[4], const Affine& m, float w, float h, Color4B color, bool flipX, bool flipY,
                 float u0, float v0, float u1, float v1) {
     if (flipX) std::swap(u0, u1);

@@ -17,6 +17,10 @@ public:
     bool init(const std::string& picture);
     const char* typeName() const override { return "Sprite"; }
     void setTexture(const std::string& picture);
+    // A sprite of the picture in a file outside the search paths (a photo the player took); dumps show
+    // its file name.
+    static Sprite* createFromFile(const std::string& fullPath);
+    void setTextureFile(const std::string& fullPath);
     const std::string& getPicture() const { return picture_; }
     const Texture* getTexture() const { return texture_; }
     void setBlendFunc(BlendFunc b) { blend_ = b; }

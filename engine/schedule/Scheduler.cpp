@@ -31,17 +31,31 @@ void Scheduler::schedule(Node* target, Callback cb, float interval, int repeat, 
     timers_.push_back(std::move(t));
 }
 
-void Scheduler::retire(Timer* t) {
-    if (t->removed) return;
-    t->removed = true;
+// An ended timer or per-frame call waits in its list until the list is closed up; it lets go of its node
+// and its callback at once, since the node may be freed right after (its removal ends its calls).
+void Scheduler::markRemoved(Timer& t) {
+    t.removed = true;
+    t.target = nullptr;
+    t.cb = nullptr;
     ++removedTimers_;
-    NodeCalls* own = calls(t->target);
-    if (!own) return;
-    own->timers.erase(t);
-    if (own->timers.empty() && !own->updater) byNode_.drop(t->target->timerSlot_);
+}
+void Scheduler::markRemoved(Updater& u) {
+    u.removed = true;
+    u.target = nullptr;
+    ++removedUpdaters_;
 }
 
-void Scheduler::compact() {
+void Scheduler::retire(Timer* t) {
+    if (t->removed) return;
+    Node* target = t->target;
+    markRemoved(*t);
+    NodeCalls* own = calls(target);
+    if (!own) return;
+    own->timers.erase(t);
+    if (own->timers.empty() && !own->updater) byNode_.drop(target->timerSlot_);
+}
+
+void Scheduler::closeUp() {
     if (stepping_) return;
     if (removedTimers_) std::erase_if(timers_, [](auto& t) { return t->removed; });
     if (removedUpdaters_) std::erase_if(updaters_, [](auto& u) { return u->removed; });
@@ -54,24 +68,18 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
     Timer* t = own->find(key);
     if (!t) return;
     retire(t);
-    if (removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) compact();
+    if (removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) closeUp();
 }
 
 void Scheduler::unscheduleAll(Node* target) {
     NodeCalls* own = calls(target);
     if (!own) return;
-    for (Timer* t : own->timers) {
-        t->removed = true;
-        ++removedTimers_;
-    }
-    if (own->updater) {
-        own->updater->removed = true;
-        ++removedUpdaters_;
-    }
+    for (Timer* t : own->timers) markRemoved(*t);
+    if (own->updater) markRemoved(*own->updater);
     byNode_.drop(target->timerSlot_);
     if ((removedTimers_ > 32 && removedTimers_ * 2 > timers_.size()) ||
         (removedUpdaters_ > 32 && removedUpdaters_ * 2 > updaters_.size()))
-        compact();
+        closeUp();
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -97,11 +105,10 @@ void Scheduler::scheduleUpdate(Node* target) {
 void Scheduler::unscheduleUpdate(Node* target) {
     NodeCalls* own = calls(target);
     if (!own || !own->updater) return;
-    own->updater->removed = true;
-    ++removedUpdaters_;
+    markRemoved(*own->updater);
     own->updater = nullptr;
     if (own->timers.empty()) byNode_.drop(target->timerSlot_);
-    if (removedUpdaters_ > 32 && removedUpdaters_ * 2 > updaters_.size()) compact();
+    if (removedUpdaters_ > 32 && removedUpdaters_ * 2 > updaters_.size()) closeUp();
 }
 
 void Scheduler::update(float dt) {
@@ -122,10 +129,10 @@ void Scheduler::update(float dt) {
         while (!t->removed && t->elapsed + kEpsilon >= t->nextFire) {
             ++t->fired;
             bool last = t->repeat >= 0 && t->fired > t->repeat;
-            if (last) retire(t.get());
             Node* target = t->target;
-            target->retain();
             auto cb = t->cb;
+            if (last) retire(t.get());
+            target->retain();
             cb(static_cast<float>(t->interval > 0 ? t->interval : dt));
             target->release();
             t->nextFire += t->interval;
@@ -133,7 +140,7 @@ void Scheduler::update(float dt) {
         }
     }
     stepping_ = false;
-    compact();
+    closeUp();
 }
 
 }  // namespace engine

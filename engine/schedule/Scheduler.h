@@ -33,6 +33,12 @@ public:
     // Per-frame calls first, then timers.
     void update(float dt);
     std::size_t timerCount() const { return timers_.size() - removedTimers_; }
+    // Closes up the ended timers and per-frame calls now (not during update, which closes up after
+    // itself). The director does it each frame once the frame's released nodes are gone, in the
+    // background too.
+    void closeUp();
+    // Timers and per-frame calls in the lists, ended ones not yet closed up included.
+    std::size_t listed() const { return timers_.size() + updaters_.size(); }
 
   private:
     struct Timer {
@@ -65,8 +71,9 @@ public:
         Updater* updater = nullptr;
     };
     NodeCalls* calls(const Node* target);
+    void markRemoved(Timer& t);
+    void markRemoved(Updater& u);
     void retire(Timer* t);
-    void compact();
     // Both lists keep the order calls were scheduled in (the order they run); a call that ends is only
     // marked, and the marked ones are closed up after the frame's calls or once they are half the list.
     std::vector<std::shared_ptr<Timer>> timers_;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -83,11 +82,38 @@ std::string baseOf(const std::string& path) {
 
 constexpr const char* kTempMark = ".tmp-";
 
+// Reads at most `limit` bytes of `fd` into `out`: false with `error` set when a read fails, false with
+// `error` empty when there is more than `limit`.
+bool readUpTo(int fd, std::size_t limit, std::string& out, std::string& error) {
+    out.clear();
+    char buffer[16384];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("read failed: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        if (out.size() + static_cast<std::size_t>(n) > limit) return false;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // The save lock beside the store: held from a temporary file's making until its rename. -1 when it cannot
 // be opened (the folder is read-only or missing); with `wait` false, also when another save holds it.
 int lockSaves(const std::string& path, bool wait) {
     const std::string lockPath = path + ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never followed: a symbolic link in the lock's place would have a save make or lock a file elsewhere.
+    constexpr int kFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(lockPath.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == ELOOP && ::unlink(lockPath.c_str()) == 0) {
+        // The link goes (its target is left alone) and the lock is a file of the store's own again.
+        logOnce("store-lock-link:" + lockPath, "the save lock " + lockPath +
+                                                   " was a symbolic link; it was replaced by a plain lock file "
+                                                   "(what it pointed to was not touched)");
+        fd = ::open(lockPath.c_str(), kFlags, 0644);
+    }
     if (fd < 0) return -1;
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
         if (errno == EINTR) continue;
@@ -188,21 +214,25 @@ void FileStore::removeLeftovers() {
 }
 
 void FileStore::load() {
-    std::ifstream f(path_, std::ios::binary);
-    if (!f) {
-        if (errno == ENOENT) return;  // first run: no store yet
-    }
     std::string text, error;
-    if (f) {
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        if (f.bad())
-            error = "read failed";
-        else
-            text = ss.str();
-    } else {
-        error = std::string("cannot open: ") + std::strerror(errno);
+    // Not blocking: a pipe or device put in the store's place is refused, not waited on.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return;  // first run: no store yet
+    if (fd < 0) error = std::string("cannot open: ") + std::strerror(errno);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) error = std::string("cannot be examined: ") + std::strerror(errno);
+    if (fd >= 0 && error.empty()) {
+        if (S_ISDIR(st.st_mode))
+            error = "it is a folder, not a file";
+        else if (!S_ISREG(st.st_mode))
+            error = "it is not a regular file";
+        else if (st.st_size > kMaxFileBytes)
+            error = "it is " + std::to_string(st.st_size) + " bytes, far more than a store ever holds (at most " +
+                    std::to_string(kMaxFileBytes) + "); not read";
+        else if (!readUpTo(fd, kMaxFileBytes, text, error) && error.empty())
+            error = "it grew past " + std::to_string(kMaxFileBytes) + " bytes while it was read";
     }
+    if (fd >= 0) ::close(fd);
     if (error.empty() && parse(text, ints_, bools_, error)) return;
     corrupt_ = true;
     ints_.clear();
@@ -215,7 +245,7 @@ void FileStore::load() {
                             ? "kept aside as " + aside
                             : "could not be moved aside (" + std::string(std::strerror(errno)) + ")";
     logOnce("store-corrupt:" + path_,
-            "store file " + path_ + " is unreadable (" + error + "); starting empty; the file was " + where);
+            "store file " + path_ + " is unreadable (" + error + "); starting empty; it was " + where);
 }
 
 bool FileStore::flush() {

@@ -8,6 +8,8 @@
 #include "engine/store/Store.h"
 #include "game/app/DeviceProfile.h"
 #include "game/app/GameState.h"
+#include "game/app/ParentSettings.h"
+#include "game/bridge/Preset.h"
 #include "game/bridge/Host.h"
 #include "game/kit/SceneFactory.h"
 #include "game/scenes/front/HelloWorld.h"
@@ -45,6 +47,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         store.flush();
     }
     if (!store.getBoolForKey("IN_FLASH", false)) store.setBoolForKey("IN_FLASH", true);
+    loadParentSettings(store, systemPreset().text, systemPreset().where);
 
     registerScenes();
     Host::setUnzipFinishedHandler(&Spash_Screen::unzipFinished);

@@ -6,6 +6,7 @@
 
 #include "game/app/DeviceProfile.h"
 #include "game/app/Palette.h"
+#include "game/kit/SoundCues.h"
 #include "game/scenes/cutting/CuttingTables.h"
 
 namespace game {
@@ -14,6 +15,10 @@ int MUSIC = 1;
 unsigned int VocalSound = 0;
 int VocalSoundFlag = 0;
 unsigned int ItemSound = 0;
+int ASSIST_MODE = 0;
+int EFFECTS_ON = 1;
+int TUNE_ON = 1;
+int VOICES_ON = 1;
 int STORE_FACE = 1;
 int STORE_BODY = 1;
 int STORE_SHOES = 1;
@@ -66,6 +71,10 @@ const std::vector<SharedValue>& sharedValues() {
         {"VocalSound", SharedValue::Unsigned, &VocalSound, 0, kLastId},
         {"VocalSoundFlag", SharedValue::Int, &VocalSoundFlag, 0, 1},
         {"ItemSound", SharedValue::Unsigned, &ItemSound, 0, kLastId},
+        {"ASSIST_MODE", SharedValue::Int, &ASSIST_MODE, 0, 1},
+        {"EFFECTS_ON", SharedValue::Int, &EFFECTS_ON, 0, 1},
+        {"TUNE_ON", SharedValue::Int, &TUNE_ON, 0, 1},
+        {"VOICES_ON", SharedValue::Int, &VOICES_ON, 0, 1},
     };
     return values;
 }
@@ -75,6 +84,11 @@ void resetGameState() {
     VocalSound = 0;
     VocalSoundFlag = 0;
     ItemSound = 0;
+    ASSIST_MODE = 0;
+    EFFECTS_ON = 1;
+    TUNE_ON = 1;
+    VOICES_ON = 1;
+    resetVoices();
     STORE_FACE = 1;
     STORE_BODY = 1;
     STORE_SHOES = 1;

@@ -13,6 +13,12 @@ extern unsigned int VocalSound;  // id of the last random voice cue or looping t
 extern int VocalSoundFlag;       // 1 while a looping tool sound runs
 extern unsigned int ItemSound;   // id of the last chat voice
 
+// The parent's corner (kept in the store; see game/app/ParentSettings.h)
+extern int ASSIST_MODE;  // 1: the gentler gestures and hints for young or less steady hands
+extern int EFFECTS_ON;   // 1: sound effects play (under the title's switch, MUSIC)
+extern int TUNE_ON;      // 1: the background music is heard
+extern int VOICES_ON;    // 1: the spoken lines and praise words play
+
 // Customer of the current visit
 extern int STORE_FACE;   // 1..6; odd faces are kind B, even kind G
 extern int STORE_BODY;   // 1..3, follows the face

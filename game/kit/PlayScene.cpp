@@ -1,5 +1,6 @@
 #include "game/kit/PlayScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/action/Action.h"
@@ -28,9 +29,11 @@ KitSettings kitFormFor(const std::string& sceneClass) {
     if (sceneClass == "Dress_Select") {
         s.complete = {C::SlideInNext, C::VoiceCue};
     } else if (sceneClass == "Dress_Size") {
+        s.assistTaps = true;
         s.hintRestCanvasFactors = true;
         s.complete = {C::PulseNext, C::SlideInNext};
     } else if (sceneClass == "Cloth_Selection") {
+        s.assistTaps = true;
         s.hintPark = {500000, 500000};
         s.hintParkTimesFactors = true;
         s.hintTapButtonPair = true;
@@ -39,11 +42,14 @@ KitSettings kitFormFor(const std::string& sceneClass) {
         s.hintStopParkTimesFactors = true;
         s.complete = {C::SlideInNext, C::Sparkle};
     } else if (sceneClass == "Cloth_Cutting") {
+        s.assistTaps = true;
+        s.assistHoldMoves = true;
         s.backY = -300;
         s.complete = {C::PulseNext, C::SlideInNext, C::Sparkle};
     } else if (sceneClass == "Play_Level") {
         s.complete = {C::VoiceCue, C::CentreBurst, C::PulseNext, C::SlideInNext};
     } else if (sceneClass == "Machine_Set") {
+        s.assistTaps = true;
         s.complete = {C::PulseNext, C::SlideInNext, C::Sparkle};
     } else if (sceneClass == "Machine_Screen") {
         s.hintPark = {500000, 500000};
@@ -126,20 +132,85 @@ void PlayScene::addKitButtons() {
 void PlayScene::addTouchListener() {
     auto l = engine::EventListenerTouchOneByOne::create();
     l->setSwallowTouches(false);
+    if (assistOn() && kit_.assistTaps) {
+        AssistTouches::Scene s;
+        s.began = [this](engine::Touch* t) { onTouchBegan(t, nullptr); };
+        s.moved = [this](engine::Touch* t) { onTouchMoved(t, nullptr); };
+        s.ended = [this](engine::Touch* t) { onTouchEnded(t, nullptr); };
+        s.holding = [this] { return Assist_Holding(); };
+        s.tapGoal = [this](Vec2 from, Vec2& goal) { return Assist_Tap_Goal(from, goal); };
+        s.toolAt = [this](Vec2 at, Vec2& tool) { return Assist_Tool_At(at, tool); };
+        assistTouches_ = std::make_unique<AssistTouches>(std::move(s));
+        schedule(
+            [this](float dt) {
+                if (!touchesPaused_) assistTouches_->step(dt, kit_.assistHoldMoves);
+            },
+            0, "assist_touches");
+    } else if (assistOn() && kit_.assistHoldMoves) {
+        schedule(
+            [this](float) {
+                if (touchesPaused_ || fingersDown_ == 0) return;
+                engine::Touch t = heldTouch_;
+                t.previous = t.location;
+                onTouchMoved(&t, nullptr);
+            },
+            0, "assist_touches");
+    }
     l->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-        onTouchBegan(t, e);
+        touchSeen();
+        ++fingersDown_;
+        heldTouch_ = *t;
+        if (assistTouches_)
+            assistTouches_->began(*t);
+        else
+            onTouchBegan(t, e);
         return true;
     };
-    l->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    l->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    l->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
+        touchSeen();
+        if (t->id == heldTouch_.id) heldTouch_ = *t;
+        if (assistTouches_)
+            assistTouches_->moved(*t);
+        else
+            onTouchMoved(t, e);
+    };
+    l->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
+        touchSeen();
+        fingersDown_ = fingersDown_ > 0 ? fingersDown_ - 1 : 0;
+        if (assistTouches_)
+            assistTouches_->ended(*t);
+        else
+            onTouchEnded(t, e);
+    };
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, this);
+    if (assistOn()) schedule([this](float) { assistWatch(); }, 0.25f, "assist_watch");
+}
+
+void PlayScene::touchSeen() {
+    lastTouch_ = engine::Director::instance().time();
+}
+
+void PlayScene::assistWatch() {
+    const double now = engine::Director::instance().time();
+    const bool busy = touchesPaused_ || fingersDown_ > 0 || (assistTouches_ && assistTouches_->busy());
+    if (busy) lastTouch_ = now;
+    if (busy || now - lastTouch_ < kIdleHint) return;
+    lastTouch_ = now;
+    if (Assist_Idle_Hint() || hintShown_) return;
+    if (lastHint_.kind == 1) Point_Move_Start(lastHint_.a, lastHint_.b);
+    if (lastHint_.kind == 2) Point_Scale_Start(lastHint_.a);
 }
 
 void PlayScene::pauseTouches() {
+    touchesPaused_ = true;
+    fingersDown_ = 0;
+    if (assistTouches_) assistTouches_->forget();
     engine::Director::instance().getEventDispatcher().pauseEventListenersForTarget(this);
 }
 
 void PlayScene::resumeTouches() {
+    touchesPaused_ = false;
+    touchSeen();
     engine::Director::instance().getEventDispatcher().resumeEventListenersForTarget(this);
 }
 
@@ -170,6 +241,10 @@ void PlayScene::goNext(engine::Button* button) {
 // --- pulse
 
 void PlayScene::SCALE_START(engine::Node* node) {
+    buttonPulse(node);
+}
+
+void buttonPulse(engine::Node* node) {
     node->stopAllActions();
     node->setScale(1, SCALE_Y);
     node->runAction(engine::RepeatForever::create(
@@ -201,6 +276,8 @@ void PlayScene::SCALE_STOP(int type, engine::Node* node) {
 
 void PlayScene::Point_Move_Start(Vec2 from, Vec2 to) {
     if (!hintHand_) return;
+    lastHint_ = {1, from, to};
+    hintShown_ = true;
     hintHand_->stopAllActions();
     hintHand_->setPosition(from);
     hintHand_->runAction(engine::RepeatForever::create(
@@ -214,6 +291,8 @@ void PlayScene::Point_Move_Start(float x1, float y1, float x2, float y2) {
 
 void PlayScene::Point_Scale_Start(Vec2 at) {
     if (!hintHand_) return;
+    lastHint_ = {2, at, at};
+    hintShown_ = true;
     hintHand_->stopAllActions();
     if (kit_.hintTapPointTimesFactors) at = {at.x * canvasFactors_.x, at.y * canvasFactors_.y};
     hintHand_->setPosition(at);
@@ -230,6 +309,7 @@ void PlayScene::Point_Scale_Start(Vec2 at) {
 
 void PlayScene::Point_Hint_Stop() {
     if (!hintHand_) return;
+    hintShown_ = false;
     if (kit_.hintRestCanvasFactors)
         hintHand_->setScale(canvasFactors_.x, canvasFactors_.y);
     else
@@ -250,6 +330,7 @@ void PlayScene::BTN_Part(engine::Node* sprite) {
 }
 
 void PlayScene::Clean_Part_Method() {
+    lastHint_.kind = 0;  // the step is done: its hint is no help any more
     playCue("Sparkle_S_5.mp3");
     Vocal_Sound();
     engine::Node* p = makeParticles("Clear_Part.plist");
@@ -260,6 +341,11 @@ void PlayScene::Clean_Part_Method() {
 }
 
 void PlayScene::Complete_Method() {
+    lastHint_.kind = 0;
+    // In the assist mode Next always pulses, so the way on is plain.
+    if (assistOn() && nextButton_ &&
+        std::find(kit_.complete.begin(), kit_.complete.end(), CompleteStep::PulseNext) == kit_.complete.end())
+        SCALE_START(nextButton_);
     for (CompleteStep step : kit_.complete) {
         switch (step) {
             case CompleteStep::SlideInNext:
@@ -310,7 +396,7 @@ void PlayScene::Tap_Sound() {
 void PlayScene::Vocal_Sound() {
     // The draw happens whether or not sound is on.
     const int r = engine::random().range(1, 9);
-    playCue(numbered("Vocal_S_%d.mp3", r));
+    praise(numbered("Vocal_S_%d.mp3", r));
 }
 
 void PlayScene::Start_Sound(const std::string& file) {

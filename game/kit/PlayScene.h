@@ -18,6 +18,7 @@
 //
 // Members are plain pointers into the scene graph (owned by it); the scene frees nothing itself.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/scene/Button.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/kit/Assist.h"
 
 namespace game {
 
@@ -69,6 +71,10 @@ struct KitSettings {
 
     // --- Complete_Method
     std::vector<CompleteStep> complete{CompleteStep::PulseNext, CompleteStep::SlideInNext};
+
+    // --- the assist mode (game/kit/Assist.h); nothing of it runs while the mode is off
+    bool assistTaps = false;       // tap to carry, glides, tools fetched to the finger
+    bool assistHoldMoves = false;  // a touch held still moves on the spot every frame
 };
 
 // The named forms of the play scenes (skeleton fields other than the kit forms keep their defaults; the
@@ -114,7 +120,7 @@ class PlayScene : public engine::Layer {
     // --- the scene's sound methods
     // "Tap_10.mp3" when sound is on.
     void Tap_Sound();
-    // Draws 1..9 and plays "Vocal_S_%d.mp3" when sound is on; stops nothing, keeps no id.
+    // Draws 1..9 and praises with "Vocal_S_%d.mp3" when sound is on (one voice at a time: see SoundCues.h).
     void Vocal_Sound();
     // Starts a looping tool sound when sound is on and none is running (VocalSoundFlag 0): flag 1, id in
     // VocalSound.
@@ -138,6 +144,16 @@ class PlayScene : public engine::Layer {
     virtual void onTouchBegan(engine::Touch* touch, engine::Event* event) {}
     virtual void onTouchMoved(engine::Touch* touch, engine::Event* event) {}
     virtual void onTouchEnded(engine::Touch* touch, engine::Event* event) {}
+    // --- what the assist mode asks of a scene (game/kit/Assist.h); the defaults ask nothing
+    // The touch that began holds something to carry (a tool, a swatch).
+    virtual bool Assist_Holding() const { return false; }
+    // Where a tap on what is held sends it by itself; false: it waits for a tap on its place.
+    virtual bool Assist_Tap_Goal(engine::Vec2 from, engine::Vec2& goal) const { return false; }
+    // For a touch beginning at `at`, away from the tool the step needs: where that tool lies, to fetch it.
+    virtual bool Assist_Tool_At(engine::Vec2 at, engine::Vec2& tool) const { return false; }
+    // The scene's own cue after a while of nothing happening; false: the kit shows the last hint again.
+    virtual bool Assist_Idle_Hint() { return false; }
+
     // The touch in canvas coordinates, and in the coordinates of `node` (e.g. the content layer).
     static engine::Vec2 touchPoint(const engine::Touch* touch) { return touch->getLocation(); }
     static engine::Vec2 touchPointIn(const engine::Touch* touch, const engine::Node* node) {
@@ -171,11 +187,29 @@ class PlayScene : public engine::Layer {
     engine::Node* lastCleanParticle_ = nullptr;   // made by Clean_Part_Method / the centre burst
 
   private:
+    void assistWatch();
+    void touchSeen();
+
     KitSettings kit_;
     std::vector<engine::Button*> itemButtons_;
+    // The assist mode's state: the tap-to-carry machine, when the scene uses it; the hint shown last (kind 0
+    // none, 1 a drag hint from a to b, 2 a tap hint at a) and whether the hand shows it; the time of the
+    // last touch; touches paused.
+    std::unique_ptr<AssistTouches> assistTouches_;
+    struct Hint {
+        int kind = 0;
+        engine::Vec2 a, b;
+    } lastHint_;
+    bool hintShown_ = false;
+    bool touchesPaused_ = false;
+    int fingersDown_ = 0;
+    engine::Touch heldTouch_;  // the last finger down, where it is now
+    double lastTouch_ = 0;
 };
 
 // A particle system from a definition file (an empty node when the file cannot be loaded).
 engine::Node* makeParticles(const std::string& file);
+// The button pulse of SCALE_START (button form), for scenes that are no PlayScene.
+void buttonPulse(engine::Node* node);
 
 }  // namespace game

@@ -23,7 +23,23 @@ AppFolders chooseAppFolders(const std::string& dataOption);
 // The number of things removed.
 int tidyDataFolder(const AppFolders& folders);
 
+// Whether two spellings name one folder ("/x/./stitchloft/" and "/x/stitchloft", or a link to it).
+bool sameFolder(const std::string& a, const std::string& b);
+
 // Why nothing can be written in `dir` ("" when a file can be made, written and synced there).
 std::string whyNotWritable(const std::string& dir);
+
+}  // namespace host
+
+namespace host {
+
+// The system-wide preset of the parent's corner: "stitchloft/preset.conf" in the first folder of
+// $XDG_CONFIG_DIRS (':'-separated absolute paths; unset or empty: /etc/xdg) that has one. Relative entries
+// are ignored, as the XDG base directory rules say. Its text and path, or two empty strings when there is
+// none; a file that cannot be read is logged and counts as none. Files larger than 64 KB are not read.
+struct PresetFile {
+    std::string text, path;
+};
+PresetFile findSystemPreset();
 
 }  // namespace host

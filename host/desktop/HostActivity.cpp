@@ -17,7 +17,10 @@
 #include "engine/scene/Director.h"
 #include "engine/store/Store.h"
 #include "game/bridge/Host.h"
+#include "game/bridge/Preset.h"
+#include "host/desktop/AppFolders.h"
 #include "host/common/HostSettings.h"
+#include "host/desktop/ArchiveSource.h"
 #include "host/desktop/Unpack.h"
 
 extern char** environ;
@@ -37,6 +40,7 @@ struct State {
     std::thread worker;
     std::atomic<bool> cancel{false};
     std::atomic<bool> busy{false};
+    std::string mounted;  // the Archive/ folder served from the archive itself, or ""
     // A process may end without the host being uninstalled (exit() from inside a library): the worker must
     // not be left joinable then, which would abort the process.
     ~State() {
@@ -70,18 +74,71 @@ std::string archivePath() {
     std::string clean;
     if (!safeEntryPath(name, clean) || clean.empty()) {
         engine::log(engine::LogLevel::Warning,
-                    "host: settings.ini 'archive' is not a plain file name: " + name);
+                    "host: settings.ini 'archive' is not a plain file name: " + shownName(name));
         return "";
     }
     return (fs::path(dir) / clean).string();
 }
 
-void reportUnpack(const UnpackResult& r) {
-    if (r.status == UnpackStatus::Unpacked || r.status == UnpackStatus::AlreadyUnpacked)
+// What asking for the archive came to: unpacked (or not), and when its files could not be written where they
+// belong, the archive opened to be read in place.
+struct UnpackOutcome {
+    UnpackResult result;
+    std::shared_ptr<ArchiveSource> inPlace;
+    std::string inPlaceError;  // why it could not be read in place either
+};
+
+// The archive's files could not be written, but the archive itself is sound.
+bool readableInPlace(UnpackStatus s) {
+    return s == UnpackStatus::WriteFailed || s == UnpackStatus::InTheWay;
+}
+
+// Unpacks into `dir` ("": there is no folder for it), else opens the archive to be read in place.
+UnpackOutcome unpackOrOpen(const std::string& archive, const std::string& password, const std::string& dir,
+                           const std::atomic<bool>* cancel) {
+    UnpackOutcome o;
+    if (dir.empty()) {
+        o.result.status = UnpackStatus::WriteFailed;
+        o.result.message = "resource archive " + archive + ": there is no folder to unpack it into";
+    } else {
+        o.result = unpackArchive(archive, password, dir, {}, cancel);
+    }
+    if (readableInPlace(o.result.status)) o.inPlace = ArchiveSource::open(archive, password, o.inPlaceError);
+    return o;
+}
+
+// Where the files of an archive unpacked into `dir` lie: the folder on the search paths.
+std::string archiveFolder(const std::string& dir) {
+    return (dir.empty() || dir.back() == '/' ? dir : dir + "/") + "Archive/";
+}
+
+// Whether the archive's files have become available, newly unpacked or newly read in place: the game is
+// called back then.
+bool becameAvailable(const UnpackOutcome& o, bool readInPlaceAlready) {
+    return o.result.status == UnpackStatus::Unpacked || (o.inPlace && !readInPlaceAlready);
+}
+
+// On the main thread: says what happened, and puts an archive read in place where the unpacked files would
+// be (the "Archive/" folder of the writable directory on the search paths).
+void finishUnpack(const UnpackOutcome& o, const std::string& dir) {
+    const UnpackResult& r = o.result;
+    State& s = state();
+    if (r.ok()) {
         engine::log(engine::LogLevel::Info, "host: " + r.message);
-    else
-        engine::log(engine::LogLevel::Warning,
-                    "host: " + r.message + "; going on with the resources that came with the app");
+        if (!s.mounted.empty()) engine::Resources::instance().mount(s.mounted, nullptr);  // on disk now
+        s.mounted.clear();
+        return;
+    }
+    if (!o.inPlace) {
+        engine::log(engine::LogLevel::Warning, "host: " + r.message +
+                                                   (o.inPlaceError.empty() ? "" : "; " + o.inPlaceError) +
+                                                   "; going on with the resources that came with the app");
+        return;
+    }
+    s.mounted = archiveFolder(dir);
+    engine::Resources::instance().mount(s.mounted, o.inPlace);
+    engine::logOnce("host:in-place", "host: " + r.message + "; its " + std::to_string(o.inPlace->files()) +
+                                         " files are read from the archive itself");
 }
 
 void unzipResources(const std::vector<std::string>& args) {
@@ -91,18 +148,15 @@ void unzipResources(const std::vector<std::string>& args) {
                     "host: unzipResources needs the writable folder and the password");
         return;
     }
-    if (args[0].empty()) {
-        engine::log(engine::LogLevel::Warning, "host: there is no folder to unpack the archive into");
-        return;
-    }
     State& s = state();
     const std::string archive = archivePath();
     if (archive.empty()) return;
     const std::string dir = args[0], password = args[1];
+    const bool inPlaceAlready = s.mounted == archiveFolder(dir);
     if (s.options.recordOnly) {
-        UnpackResult r = unpackArchive(archive, password, dir);
-        reportUnpack(r);
-        if (r.status == UnpackStatus::Unpacked) game::Host::nativeUnzipCallBack();
+        const UnpackOutcome o = unpackOrOpen(archive, password, dir, nullptr);
+        finishUnpack(o, dir);
+        if (becameAvailable(o, inPlaceAlready)) game::Host::nativeUnzipCallBack();
         return;
     }
     if (s.busy.load()) {
@@ -112,12 +166,13 @@ void unzipResources(const std::vector<std::string>& args) {
     if (s.worker.joinable()) s.worker.join();
     s.cancel = false;
     s.busy = true;
-    s.worker = std::thread([archive, dir, password] {
+    s.worker = std::thread([archive, dir, password, inPlaceAlready] {
         State& st = state();
-        UnpackResult r = unpackArchive(archive, password, dir, {}, &st.cancel);
-        // Log lines go through the main thread too, so they never interleave with the game's own.
-        engine::Director::instance().performInMainThread([r] { reportUnpack(r); });
-        if (r.status == UnpackStatus::Unpacked) game::Host::nativeUnzipCallBack();
+        UnpackOutcome o = unpackOrOpen(archive, password, dir, &st.cancel);
+        // Log lines and the search paths are the main thread's: what happened is finished there, before the
+        // callback queued after it.
+        engine::Director::instance().performInMainThread([o, dir] { finishUnpack(o, dir); });
+        if (becameAvailable(o, inPlaceAlready)) game::Host::nativeUnzipCallBack();
         st.busy = false;
     });
 }
@@ -168,9 +223,15 @@ void backButtonClicked(const std::vector<std::string>&) {
 
 void installDesktopHost(const DesktopHostOptions& options) {
     State& s = state();
+    // An archive an earlier host read in place stays mounted until here (pictures still on screen as a
+    // program ends keep their files); a new host starts from the disk.
+    if (!s.mounted.empty()) engine::Resources::instance().mount(s.mounted, nullptr);
+    s.mounted.clear();
     s.options = options;
     s.kiosk = options.kiosk;
     s.log.clear();
+    const PresetFile preset = findSystemPreset();
+    game::setSystemPreset({preset.text, preset.path});
     const std::string cls = game::kHostActivityClass;
     game::Host::registerMethod(cls, "unzipResources", kUnzipSig, unzipResources);
     game::Host::registerMethod(cls, "BackButtonClicked", "()V", backButtonClicked);

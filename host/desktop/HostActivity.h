@@ -26,7 +26,8 @@ struct DesktopHostOptions {
     std::function<bool(const std::vector<std::string>& argv)> spawn;
 };
 
-// Registers the host methods with the game's bridge. Call once the resource search paths are set.
+// Registers the host methods with the game's bridge. Call once the resource search paths are set. An archive
+// an earlier host read in place (its folder mounted on the search paths) is given back to the disk here.
 void installDesktopHost(const DesktopHostOptions& options);
 // Stops a running unpack (its half-made folder is dropped), waits for it, and removes the methods.
 void uninstallDesktopHost();

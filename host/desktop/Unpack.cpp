@@ -27,6 +27,53 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kStampName = ".stitchloft-archive";
+// What the stamp says in the unpacker's own temporary folders: one being filled, and one the earlier files
+// are put aside in. A finished Archive/ folder's stamp holds the archive's fingerprint.
+constexpr const char* kBusyStamp = "unpacking";
+constexpr const char* kAsideStamp = "put aside";
+
+// Whether a stamp's text is one the unpacker writes: a fingerprint ("cd-" and 16 hex digits, or the digits
+// alone) or the word of a temporary folder.
+bool isStampText(const std::string& text) {
+    if (text == kBusyStamp || text == kAsideStamp) return true;
+    const std::string digits = text.rfind("cd-", 0) == 0 ? text.substr(3) : text;
+    return digits.size() == 16 && digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// What the stamp in `folder` says; "" when the folder is not one the unpacker made: it must be a folder
+// (not a link to one) holding the stamp as a regular file (never followed), of a text the unpacker writes.
+std::string stampOf(const fs::path& folder) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    const int fd = ::open((folder / kStampName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    char text[64];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < static_cast<off_t>(sizeof text)) {
+        do n = ::read(fd, text, sizeof text);
+        while (n < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    if (n < 0) return "";
+    const std::string said(text, static_cast<std::size_t>(n));
+    return isStampText(said) ? said : "";
+}
+
+// Writes the stamp into a folder the unpacker made; false when it cannot.
+bool writeStamp(const fs::path& folder, const std::string& text) {
+    const int fd =
+        ::open((folder / kStampName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// Whether `p` is a folder (not a link) with nothing in it.
+bool isEmptyFolder(const fs::path& p) {
+    struct stat st;
+    std::error_code ec;
+    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && fs::is_empty(p, ec) && !ec;
+}
 
 struct ZipCloser {
     void operator()(zip_t* a) const { zip_discard(a); }
@@ -44,7 +91,7 @@ std::string fingerprint(zip_t* za, std::uint64_t fileSize) {
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
         if (st.name) mix(st.name, std::char_traits<char>::length(st.name) + 1);
         mix(&st.crc, sizeof st.crc);
         mix(&st.size, sizeof st.size);
@@ -194,23 +241,23 @@ constexpr const char* kUnpackPrefix = ".Archive.unpack-";
 constexpr const char* kOldPrefix = ".Archive.old-";
 
 // Removes what unpacks that were stopped (killed, power lost) left in `dest`; only call with the lock held.
+// Such a folder has one of the unpacker's names and either its stamp or nothing in it (stopped before the
+// stamp was written); anything else of that name is someone else's and stays.
 int removeLeftovers(const fs::path& dest) {
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(dest, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(kUnpackPrefix, 0) != 0 && name.rfind(kOldPrefix, 0) != 0) continue;
+        if (isEmptyFolder(it->path())) {
+            if (::rmdir(it->path().c_str()) == 0) ++removed;
+            continue;
+        }
+        if (stampOf(it->path()).empty()) continue;
         std::error_code rec;
         if (fs::remove_all(it->path(), rec) != static_cast<std::uintmax_t>(-1) && !rec) ++removed;
     }
     return removed;
-}
-
-std::string readSmallFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool writeAll(int fd, const char* data, std::size_t n) {
@@ -248,6 +295,8 @@ const char* unpackStatusName(UnpackStatus s) {
             return "write failed";
         case UnpackStatus::Cancelled:
             return "cancelled";
+        case UnpackStatus::InTheWay:
+            return "in the way";
     }
     return "?";
 }
@@ -280,43 +329,65 @@ int removeUnpacked(const std::string& dir) {
     FolderLock lock(folder, nullptr);
     if (lock.state() != FolderLock::State::Held) return 0;
     int removed = removeLeftovers(folder);
-    if (fs::is_regular_file(folder / "Archive" / kStampName, ec) &&
-        fs::remove_all(folder / "Archive", ec) > 0 && !ec)
-        ++removed;
+    if (!stampOf(folder / "Archive").empty() && fs::remove_all(folder / "Archive", ec) > 0 && !ec) ++removed;
     return removed;
 }
 
 std::string shownName(const std::string& name) {
     constexpr std::size_t kHead = 48, kTail = 16;
-    auto escaped = [](const std::string& part) {
-        std::string out;
-        for (unsigned char c : part) {
-            if (c < 0x20 || c == 0x7f) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                out += hex;
-            } else {
-                out += static_cast<char>(c);
-            }
+    // The name in pieces that are each one character as it is shown: a printable UTF-8 character as it is,
+    // anything else (control characters, C1 controls, bytes that are not UTF-8) as \xNN, byte by byte.
+    struct Piece {
+        std::size_t from, to;  // in `name`
+    };
+    std::vector<Piece> pieces;
+    auto wholeCharacterAt = [&name](std::size_t at) -> std::size_t {
+        const auto byte = [&name](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+        const unsigned char c = byte(at);
+        if (c >= 0x20 && c < 0x7f) return 1;
+        std::size_t length = c >= 0xc2 && c <= 0xdf   ? 2
+                             : c >= 0xe0 && c <= 0xef ? 3
+                             : c >= 0xf0 && c <= 0xf4 ? 4
+                                                      : 0;
+        if (length == 0 || at + length > name.size()) return 0;
+        std::uint32_t code = c & (0x7f >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((byte(at + i) & 0xc0) != 0x80) return 0;
+            code = code << 6 | (byte(at + i) & 0x3f);
         }
-        return out;
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code < 0xa0)
+            return 0;  // over-long, a surrogate, beyond Unicode, or a C1 control
+        return length;
+    };
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = wholeCharacterAt(at);
+        pieces.push_back({at, at + std::max<std::size_t>(length, 1)});
+        at += std::max<std::size_t>(length, 1);
+    }
+    auto shownPiece = [&name](const Piece& p, std::string& out) {
+        if (p.to - p.from > 1 || (name[p.from] >= 0x20 && name[p.from] < 0x7f)) {
+            out.append(name, p.from, p.to - p.from);
+            return;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(name[p.from]));
+        out += hex;
     };
     // Appended piece by piece: GCC 12 misreads "'" + std::string as an overlapping copy (-Wrestrict).
     std::string shown = "'";
     if (name.size() <= kHead + kTail + 8) {
-        shown += escaped(name);
+        for (const Piece& p : pieces) shownPiece(p, shown);
         shown += '\'';
         return shown;
     }
-    // Cut between characters, never inside one.
-    auto boundary = [&name](std::size_t at) {
-        while (at > 0 && at < name.size() && (static_cast<unsigned char>(name[at]) & 0xc0) == 0x80) --at;
-        return at;
-    };
-    const std::size_t head = boundary(kHead), tail = boundary(name.size() - kTail);
-    shown += escaped(name.substr(0, head));
+    // Cut between characters, never inside one: the characters wholly within the first kHead bytes and the
+    // last kTail.
+    for (const Piece& p : pieces)
+        if (p.to <= kHead) shownPiece(p, shown);
     shown += "...";
-    shown += escaped(name.substr(tail));
+    for (const Piece& p : pieces)
+        if (p.from >= name.size() - kTail) shownPiece(p, shown);
     shown += "' (";
     shown += std::to_string(name.size());
     shown += " bytes)";
@@ -367,7 +438,61 @@ std::string createProblem(int error) {
     }
 }
 
+// The entries of an open archive, each checked before anything is written; false with `failure` set when
+// the archive is refused. Names are taken as the archive stores them (never converted), so the files made
+// are found again by the names its central directory lists.
+bool listEntries(zip_t* za, const std::string& archivePath, const UnpackLimits& limits,
+                 std::vector<ArchiveItem>& items, std::vector<ListedEntry>* entries, UnpackResult& failure) {
+    auto refuse = [&](UnpackStatus status, const std::string& what) {
+        failure = done(status, archivePath, what);
+        return false;
+    };
+    items.clear();
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count < 0) return refuse(UnpackStatus::Broken, "cannot list its entries");
+    if (static_cast<std::uint64_t>(count) > limits.maxEntries)
+        return refuse(UnpackStatus::TooLarge, std::to_string(count) + " entries is more than allowed");
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto idx = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, idx, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return refuse(UnpackStatus::Broken, "entry " + std::to_string(i) + " cannot be read");
+        const std::string name = st.name;
+        std::string clean;
+        if (!safeEntryPath(name, clean))
+            return refuse(UnpackStatus::Refused, "entry " + shownName(name) + " would land outside Archive/");
+        if (const std::string problem = nameProblem(clean, limits); !problem.empty())
+            return refuse(UnpackStatus::Refused, "entry " + shownName(clean) + " " + problem);
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        if (zip_file_get_external_attributes(za, idx, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX) {
+            const unsigned type = (attr >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR)
+                return refuse(UnpackStatus::Refused,
+                              "entry " + shownName(name) + " is a link or special file");
+        }
+        const bool dir = !name.empty() && name.back() == '/';
+        const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (entries) entries->push_back({name, size, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u});
+        if (clean.empty()) continue;
+        if (size > limits.maxFileBytes)
+            return refuse(UnpackStatus::TooLarge, "entry " + shownName(name) + " is too large unpacked");
+        total += size;
+        if (total > limits.maxTotalBytes)
+            return refuse(UnpackStatus::TooLarge, "unpacked contents would be too large");
+        items.push_back({idx, clean, dir, size});
+    }
+    return true;
+}
+
 }  // namespace
+
+bool checkArchiveEntries(zip_t* za, const std::string& archivePath, const UnpackLimits& limits,
+                         std::vector<ArchiveItem>& items, UnpackResult& failure) {
+    return listEntries(za, archivePath, limits, items, nullptr, failure);
+}
 
 UnpackResult unpackArchive(const std::string& archivePath, const std::string& password,
                            const std::string& destDir, const UnpackLimits& limits,
@@ -388,7 +513,7 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     // Whether Archive/ holds this archive's files, and if not, why.
     std::string damage;
     auto unpackedAlready = [&](const std::string& print, const std::vector<ListedEntry>& entries) {
-        if (readSmallFile(target / kStampName) != print) return false;
+        if (stampOf(target) != print) return false;
         damage = firstDamaged(target, entries, limits.maxCheckedBytes);
         return damage.empty();
     };
@@ -416,61 +541,26 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     }
     if (!password.empty()) zip_set_default_password(za.get(), password.c_str());
 
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    if (count < 0) return done(UnpackStatus::Broken, archivePath, "cannot list its entries");
-    if (static_cast<std::uint64_t>(count) > limits.maxEntries)
-        return done(UnpackStatus::TooLarge, archivePath,
-                    std::to_string(count) + " entries is more than allowed");
-
-    // Check every entry before writing anything.
-    struct Item {
-        zip_uint64_t index;
-        std::string path;
-        bool dir;
-        std::uint64_t size;
-    };
-    std::vector<Item> items;
+    std::vector<ArchiveItem> items;
     std::vector<ListedEntry> entries;
-    std::uint64_t total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto idx = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return done(UnpackStatus::Broken, archivePath, "entry " + std::to_string(i) + " cannot be read");
-        const std::string name = st.name;
-        std::string clean;
-        if (!safeEntryPath(name, clean))
-            return done(UnpackStatus::Refused, archivePath,
-                        "entry " + shownName(name) + " would land outside Archive/");
-        if (const std::string problem = nameProblem(clean, limits); !problem.empty())
-            return done(UnpackStatus::Refused, archivePath, "entry " + shownName(clean) + " " + problem);
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attr = 0;
-        if (zip_file_get_external_attributes(za.get(), idx, 0, &opsys, &attr) == 0 &&
-            opsys == ZIP_OPSYS_UNIX) {
-            const unsigned type = (attr >> 16) & S_IFMT;
-            if (type != 0 && type != S_IFREG && type != S_IFDIR)
-                return done(UnpackStatus::Refused, archivePath,
-                            "entry " + shownName(name) + " is a link or special file");
-        }
-        const bool dir = !name.empty() && name.back() == '/';
-        const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        entries.push_back({name, size, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u});
-        if (clean.empty()) continue;
-        if (size > limits.maxFileBytes)
-            return done(UnpackStatus::TooLarge, archivePath,
-                        "entry " + shownName(name) + " is too large unpacked");
-        total += size;
-        if (total > limits.maxTotalBytes)
-            return done(UnpackStatus::TooLarge, archivePath, "unpacked contents would be too large");
-        items.push_back({idx, clean, dir, size});
-    }
+    if (UnpackResult refused; !listEntries(za.get(), archivePath, limits, items, &entries, refused))
+        return refused;
 
     if (print.empty()) {
         print = fingerprint(za.get(), fileSize);
         if (unpackedAlready(print, entries)) return already();
     }
+
+    // Only what the unpacker made is replaced: an Archive/ without its stamp (or not a folder at all) is
+    // someone else's and stays as it is; an empty folder loses nothing.
+    struct stat targetStat;
+    bool hadTarget = ::lstat(target.c_str(), &targetStat) == 0;
+    const bool ours = hadTarget && !stampOf(target).empty();
+    auto inTheWay = [&] {
+        return done(UnpackStatus::InTheWay, archivePath,
+                    target.string() + " is not the game's (it holds no unpack stamp); it is left as it is");
+    };
+    if (hadTarget && !ours && !isEmptyFolder(target)) return inTheWay();
 
     std::string tmpl = (dest / (std::string(kUnpackPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(tmpl.data()))
@@ -485,10 +575,13 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
             if (!keep) fs::remove_all(p, e);
         }
     } guard{tmp};
+    if (!writeStamp(tmp, kBusyStamp))
+        return done(UnpackStatus::WriteFailed, archivePath,
+                    "cannot write in " + dest.string() + " (" + std::strerror(errno) + ")");
 
     UnpackResult result;
     std::vector<char> buf(1 << 16);
-    for (const Item& it : items) {
+    for (const ArchiveItem& it : items) {
         if (cancel && cancel->load())
             return done(UnpackStatus::Cancelled, archivePath, "unpacking was interrupted");
         const fs::path out = tmp / it.path;
@@ -552,11 +645,8 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         result.bytes += got;
     }
 
-    {
-        std::ofstream stamp(tmp / kStampName, std::ios::binary | std::ios::trunc);
-        stamp << print;
-        if (!stamp) return done(UnpackStatus::WriteFailed, archivePath, "cannot write the unpack stamp");
-    }
+    if (!writeStamp(tmp, print))
+        return done(UnpackStatus::WriteFailed, archivePath, "cannot write the unpack stamp");
 
     // Move the complete folder into place. Where the file system can, the two folders swap in one step, so
     // there is no moment without a whole Archive/ folder; the earlier files end in the temporary folder and
@@ -564,7 +654,10 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     result.status = UnpackStatus::Unpacked;
     result.message = "resource archive " + archivePath + ": unpacked " + std::to_string(result.files) +
                      " files" + (damage.empty() ? "" : " again (" + damage + ")") + tidied;
-    const bool hadTarget = fs::exists(fs::symlink_status(target, ec));
+    if (hadTarget && !ours) {
+        if (::rmdir(target.c_str()) != 0) return inTheWay();  // something came into it meanwhile
+        hadTarget = false;
+    }
     if (hadTarget && ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
         return result;  // the guard removes the earlier files, now in `tmp`
     fs::path old;
@@ -572,6 +665,10 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
         std::string oldTmpl = (dest / (std::string(kOldPrefix) + "XXXXXX")).string();
         if (!::mkdtemp(oldTmpl.data()))
             return done(UnpackStatus::WriteFailed, archivePath, "cannot put the earlier files aside");
+        if (!writeStamp(oldTmpl, kAsideStamp)) {
+            fs::remove_all(oldTmpl, ec);
+            return done(UnpackStatus::WriteFailed, archivePath, "cannot put the earlier files aside");
+        }
         old = fs::path(oldTmpl) / "Archive";
         fs::rename(target, old, ec);
         if (ec) {

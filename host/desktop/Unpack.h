@@ -6,12 +6,17 @@
 // files are checked against the archive's central directory (each entry's size, and its CRC-32 within a byte
 // budget), so the same archive is not unpacked twice while a missing or damaged file is unpacked again.
 // Unpacking holds a lock on the destination folder (flock), so two copies of the game never unpack into it
-// at once; whoever holds it removes the temporary folders a killed unpack left behind. The password is never
-// logged or put in a message.
+// at once; whoever holds it removes the temporary folders a killed unpack left behind. Only what the unpacker
+// made is ever replaced or removed: a folder holding its stamp as a regular file (a link never counts), or
+// one of its temporary folders holding its stamp or nothing; an Archive/ of someone else's is left as it is
+// (InTheWay). The password is never logged or put in a message.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct zip;  // libzip's archive (zip_t)
 
 namespace host {
 
@@ -35,7 +40,8 @@ enum class UnpackStatus {
     Refused,
     TooLarge,
     WriteFailed,
-    Cancelled
+    Cancelled,
+    InTheWay  // an Archive/ folder (or file) that is not the game's is where the files belong
 };
 
 struct UnpackResult {
@@ -54,6 +60,21 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
 // stopped unpacks left there, under the folder's lock: for a folder that no longer holds the unpacked
 // archive (the data folder of earlier builds, which kept it there). The number of folders removed.
 int removeUnpacked(const std::string& dir);
+
+// One entry of an archive as unpacking takes it.
+struct ArchiveItem {
+    std::uint64_t index = 0;  // in the archive
+    std::string path;         // clean, relative ("a/b.png")
+    bool dir = false;
+    std::uint64_t size = 0;  // unpacked, as the archive declares it
+};
+
+// Checks every entry of an open archive as unpacking does before it writes anything (names that would leave
+// the folder, too long or too deep; links and special files; the count and the sizes): true with its files
+// and folders in `items`, false with `failure` saying why the archive is refused. Names are the archive's
+// own bytes, never converted.
+bool checkArchiveEntries(zip* za, const std::string& archivePath, const UnpackLimits& limits,
+                         std::vector<ArchiveItem>& items, UnpackResult& failure);
 
 // The entry name made relative and clean ("a/./b" -> "a/b"); false when it would leave the folder.
 bool safeEntryPath(const std::string& name, std::string& clean);

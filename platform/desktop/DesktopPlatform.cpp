@@ -62,6 +62,10 @@ bool DesktopPlatform::open(std::string& error) {
         return false;
     }
     sdlUp_ = true;
+    if (std::string why = noDisplay(); !why.empty()) {
+        error = "no display: " + why;
+        return false;
+    }
     engine::Size device(static_cast<float>(cfg_.deviceWidth), static_cast<float>(cfg_.deviceHeight));
     // made here, set up in launch() once the window is there
     // Played in a window, frames are drawn straight into it; scripts draw into the device framebuffer,
@@ -286,6 +290,7 @@ void DesktopPlatform::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             // a resized canvas starts out empty
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer_->windowPixelsLost();
+            if (!cfg_.windowLifecycle) break;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 enterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -481,6 +486,21 @@ std::string DesktopPlatform::screenshot(const std::string& file) {
     std::vector<std::uint8_t> px;
     if (!renderer_->readPixels(px)) return "the framebuffer cannot be read";
     return writePng(file, cfg_.deviceWidth, cfg_.deviceHeight, px);
+}
+
+std::string DesktopPlatform::noDisplay() const {
+    // With no display to reach, SDL falls back to a driver that shows nothing. A script may play there; a
+    // game played for someone to see may not, unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string current = driver ? driver : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (cfg_.scripted || (current != "offscreen" && current != "dummy") || (asked && *asked)) return "";
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (x && *x) return std::string("the X display \"") + x + "\" cannot be opened";
+    if (wayland && *wayland) return std::string("the Wayland display \"") + wayland + "\" cannot be reached";
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set (a script runs without one: --script FILE with "
+           "SDL_VIDEODRIVER=offscreen)";
 }
 
 bool DesktopPlatform::offscreen() const {

@@ -5,7 +5,7 @@
 //
 // A program uses it in this order:
 //   1. open()              SDL's video and events; the renderer and the audio are made (nothing drawn or
-//                          heard yet).
+//                          heard yet). Fails when there is no display to show the game (noDisplay()).
 //   2. provideServices()   the director gets the view (the device's size), the renderer and its text
 //                          measurer. The program adds the audio (audio(), or its own around it), the store,
 //                          the resources and the host, and runs the app's launch.
@@ -74,6 +74,10 @@ class DesktopPlatform {
         // The window keeps its pixels from frame to frame (a page's canvas made with a preserved drawing
         // buffer): frames draw only what changed straight into it, a still frame nothing.
         bool windowKeepsPixels = false;
+        // A minimised or hidden window is the app in the background. Off where the program hears of it
+        // sooner than the event pump does and calls enterBackground()/enterForeground() itself (a page, whose
+        // frames stop while it is hidden).
+        bool windowLifecycle = true;
     };
 
     explicit DesktopPlatform(Config c);
@@ -107,6 +111,9 @@ class DesktopPlatform {
     void reportStats();
     // The offscreen video driver: nobody sees the window.
     bool offscreen() const;
+    // Why no display can show the game ("" when one can): SDL fell back to a driver that shows nothing,
+    // not asked for by name (SDL_VIDEODRIVER), and no script is driving. open() fails with it.
+    std::string noDisplay() const;
     // Takes the services from the director and releases everything (also done by the destructor).
     void shutdown();
 

@@ -105,9 +105,23 @@ void premultiply(std::uint8_t* p, std::size_t pixels) {
     }
 }
 
+// Where a picture's bytes are: its file, or the source of the mounted folder it lies in.
+struct PictureFile {
+    std::string path;
+    std::shared_ptr<const engine::ResourceSource> source;
+    std::string name;  // in the source
+    explicit PictureFile(const engine::Texture& t) : path(t.fullPath), source(t.source), name(t.sourceName) {}
+};
+
 // Pixels of a picture file, premultiplied; false when it will not decode.
-bool loadImage(const std::string& path, Image& out, std::string& error) {
-    error = readPng(path, out.width, out.height, out.rgba);
+bool loadImage(const PictureFile& file, Image& out, std::string& error) {
+    if (file.source) {
+        std::string bytes;
+        if (!file.source->read(file.name, bytes, error)) return false;
+        error = readPngBytes(bytes, file.path, out.width, out.height, out.rgba);
+    } else {
+        error = readPng(file.path, out.width, out.height, out.rgba);
+    }
     if (!error.empty()) return false;
     premultiply(out.rgba.data(), static_cast<std::size_t>(out.width) * out.height);
     return true;
@@ -175,9 +189,9 @@ Image crop(const Image& img, const Box& b) {
 // Decodes a picture file into the pixels that are stored: premultiplied and, when its transparent border is
 // wide, only the part inside it (cut-out pieces and stitch lines are mostly empty canvas). Runs on worker
 // threads for prefetched pictures.
-bool loadStored(const std::string& path, StoredPixels& out, std::string& error) {
+bool loadStored(const PictureFile& file, StoredPixels& out, std::string& error) {
     Image whole;
-    if (!loadImage(path, whole, error)) return false;
+    if (!loadImage(file, whole, error)) return false;
     Box box = opaqueBox(whole, kPad);
     out.trimmed = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0) <
                   0.95 * static_cast<double>(whole.width) * whole.height;
@@ -532,7 +546,7 @@ void GlRenderer::setUpFrame(bool now) {
 
 void GlRenderer::setGlState() {
     glReady_ = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, target_ == Target::Window ? 0 : fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, imageFbo_ ? imageFbo_ : target_ == Target::Window ? 0 : fbo_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -584,7 +598,7 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
         err = std::move(d.error);
         decoded = err.empty();
     } else {
-        decoded = loadStored(t->fullPath, img, err);
+        decoded = loadStored(PictureFile(*t), img, err);
     }
     if (!decoded) {
         engine::logOnce("pixels:" + t->fullPath, "picture \"" + t->name + "\" (" + t->fullPath +
@@ -604,9 +618,9 @@ void GlRenderer::prefetch(const std::set<const engine::Texture*>& pictures) {
         if (!t || !t->valid || t->fullPath.empty() || prefetched_.count(t->fullPath)) continue;
         auto known = pictures_.find(t);
         if (known != pictures_.end() && known->second->path == t->fullPath) continue;
-        prefetched_[t->fullPath] = std::async(std::launch::async, [path = t->fullPath] {
+        prefetched_[t->fullPath] = std::async(std::launch::async, [file = PictureFile(*t)] {
             Decoded d;
-            if (!loadStored(path, d.pixels, d.error) && d.error.empty()) d.error = "cannot decode";
+            if (!loadStored(file, d.pixels, d.error) && d.error.empty()) d.error = "cannot decode";
             return d;
         });
     }
@@ -1173,6 +1187,94 @@ bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba) const {
     for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * row], &raw[(h - 1 - y) * row], row);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
+}
+
+bool GlRenderer::drawToImage(int width, int height, engine::Size canvas,
+                             const std::function<void(engine::Renderer&)>& draw, engine::PixelImage& out,
+                             std::string& error) {
+    if (width <= 0 || height <= 0 || width > maxTexture_ || height > maxTexture_) {
+        error = "an image of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be drawn";
+        return false;
+    }
+    flush();
+    unsigned color = makeTexture(width, height, nullptr);
+    GLuint stencil = 0, fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    // For clipping: a stencil of its own where the driver takes one, else depth and stencil together (as
+    // the device framebuffer).
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenRenderbuffers(1, &stencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+    bool ok = glGetError() == GL_NO_ERROR;
+    if (ok) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!ok) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    if (!ok) {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (ok) {
+        // The frame's own figures and place stay as they are: the image is not a frame.
+        const Area savedArea = area_;
+        const engine::Size savedCanvas = canvas_;
+        const double savedFill = fill_;
+        const int savedCalls = drawCalls_;
+        const bool savedBase = hasBase_, savedReady = glReady_;
+        const engine::Rect savedBaseRect = base_;
+        imageFbo_ = fbo;
+        area_ = {0, 0, width, height};
+        canvas_ = canvas;
+        counting_ = false;
+        beginFrame();
+        draw(*this);
+        flush();
+        if (!stencils_.empty() || !scissors_.empty()) {
+            scissors_.clear();
+            stencils_.clear();
+            glDisable(GL_SCISSOR_TEST);
+            applyStencilState();
+        }
+        std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        ok = glGetError() == GL_NO_ERROR;
+        if (ok) {
+            out.width = width;
+            out.height = height;
+            out.rgba.resize(raw.size());
+            const std::size_t row = static_cast<std::size_t>(width) * 4;
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&out.rgba[y * row], &raw[(height - 1 - y) * row], row);
+            for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+        } else {
+            error = "the image's pixels cannot be read back";
+        }
+        imageFbo_ = 0;
+        counting_ = true;
+        area_ = savedArea;
+        canvas_ = savedCanvas;
+        fill_ = savedFill;
+        drawCalls_ = savedCalls;
+        hasBase_ = savedBase;
+        glReady_ = savedReady;
+        base_ = savedBaseRect;
+    } else {
+        error = "a framebuffer of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be made";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_ == Target::Window ? 0 : fbo_);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &stencil);
+    freeTexture(color, static_cast<std::size_t>(width) * height * 4);
+    // beginFrame() counted a frame; the pictures it drew count as drawn in it, which is all that means.
+    return ok;
 }
 
 void GlRenderer::collectPictures(const engine::Node* n, std::set<const engine::Texture*>& out) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -116,6 +117,10 @@ class GlRenderer : public engine::Renderer {
     void textShown(const engine::TextCommand& text) override;
     bool drawsPicture(const engine::Texture* texture) override { return picture(texture) != nullptr; }
     void frameMeasured(const engine::FrameMeasure& m) override;
+    // Draws into a framebuffer of its own made for the image (colour and stencil), read back and freed.
+    bool drawToImage(int width, int height, engine::Size canvas,
+                     const std::function<void(engine::Renderer&)>& draw, engine::PixelImage& out,
+                     std::string& error) override;
     void restartFrameStats() { measured_ = {}; }
     // The pixels the last frame filled (quads as the renderer drew them: a trimmed picture's stored part
     // only), in screens.
@@ -216,6 +221,7 @@ class GlRenderer : public engine::Renderer {
     std::string programCache_;
     bool programFromCache_ = false;
     unsigned fbo_ = 0, fboColor_ = 0, fboDepthStencil_ = 0, fboStencil_ = 0;
+    unsigned imageFbo_ = 0;  // while drawToImage() draws: its framebuffer, which frames set up go into
     int pageSize_ = 2048;
     int maxTexture_ = 0;  // the driver's largest texture side
     std::vector<std::unique_ptr<Page>> pages_;

@@ -135,9 +135,9 @@ std::string writePng(const std::string& path, int w, int h, const std::vector<st
     return "";
 }
 
-std::string readPng(const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgba) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) return "cannot read '" + path + "': " + std::strerror(errno);
+namespace {
+
+std::string readFrom(File f, const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgba) {
     unsigned char sig[8] = {};
     if (std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0)
         return "cannot read '" + path + "': not a PNG file";
@@ -146,6 +146,22 @@ std::string readPng(const std::string& path, int& w, int& h, std::vector<std::ui
     std::vector<png_bytep> rows;
     if (!decode(f.get(), w, h, rgba, rows, err)) return "cannot read '" + path + "': " + err.text;
     return "";
+}
+
+}  // namespace
+
+std::string readPng(const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f) return "cannot read '" + path + "': " + std::strerror(errno);
+    return readFrom(std::move(f), path, w, h, rgba);
+}
+
+std::string readPngBytes(const std::string& bytes, const std::string& shownAs, int& w, int& h,
+                         std::vector<std::uint8_t>& rgba) {
+    if (bytes.empty()) return "cannot read '" + shownAs + "': not a PNG file";
+    File f(::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+    if (!f) return "cannot read '" + shownAs + "': " + std::strerror(errno);
+    return readFrom(std::move(f), shownAs, w, h, rgba);
 }
 
 }  // namespace platform

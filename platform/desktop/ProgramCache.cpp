@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kMagic = "stitchloft gl program 1";
 constexpr std::size_t kMaxBinary = 16u << 20;  // far above any real program; guards a bad length
+// The largest file looked at: a binary that size with its three header lines. A larger file is no cache
+// the game wrote and is passed over unread.
+constexpr std::uintmax_t kMaxFile = kMaxBinary + (64u << 10);
 
 std::string glString(GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
@@ -58,6 +61,9 @@ std::string programCacheKey(const std::string& vertexSource, const std::string& 
 }
 
 unsigned loadCachedProgram(const std::string& path, const std::string& key) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (ec || bytes > kMaxFile) return 0;  // also a folder, a pipe or a device in its place
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
     std::string magic, savedKey;

@@ -1,4 +1,5 @@
-// The headless platform: a virtual clock stepping exactly 1/60 s a frame, a null renderer, recording audio
+// The headless platform: a virtual clock stepping exactly 1/60 s a frame, a null renderer (that draws
+// images off screen on the processor), recording audio
 // and an in-memory store. Tests and the simulator run the game on it.
 #pragma once
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
+#include "platform/headless/ImageRaster.h"
 
 namespace platform {
 
@@ -38,7 +40,7 @@ private:
     Options opts_;
     engine::RecordingAudio audio_;
     engine::MemoryStore store_;
-    engine::NullRenderer renderer_;
+    HeadlessRenderer renderer_;
     engine::Application* app_ = nullptr;
     bool ownsDataDir_ = false;
 };

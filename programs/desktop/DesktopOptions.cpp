@@ -49,7 +49,7 @@ std::string parseDesktopOptions(int argc, char** argv, DesktopOptions& o) {
         } else if (a == "--full-redraw") {
             o.fullRedraw = true;
         } else if (a == "--frame-log") {
-            if (i + 1 >= argc) return "--frame-log needs a file name";
+            if (i + 1 >= argc || !*argv[i + 1]) return "--frame-log needs a file name (an empty name is none)";
             o.frameLog = argv[++i];
         } else if (a == "--frame-hash") {
             o.frameHash = true;

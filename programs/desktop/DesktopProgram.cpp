@@ -9,7 +9,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
 #include "engine/store/FileStore.h"
+#include "host/common/PhotoFolder.h"
 #include "host/desktop/AppFolders.h"
+#include "host/desktop/Pictures.h"
 #include "host/desktop/HostActivity.h"
 #include "platform/desktop/DisplayLoss.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -107,10 +109,8 @@ void DesktopProgram::chooseDataDir() {
     dataDir_ = f.data;
     cacheDir_ = f.cache;
     saving_ = f.unwritable.empty();
-    if (!saving_)
-        engine::log(engine::LogLevel::Error, "progress cannot be saved: " + f.unwritable +
-                                                 "; the game plays on with what was saved there before");
-    else if (host::tidyDataFolder(f) > 0)
+    unwritable_ = f.unwritable;  // said once the store is read, which tells whether anything was saved
+    if (saving_ && host::tidyDataFolder(f) > 0)
         engine::log(engine::LogLevel::Info,
                     "an earlier version's unpacked archive and shader program were "
                     "removed from the data folder (the cache folder " +
@@ -119,8 +119,12 @@ void DesktopProgram::chooseDataDir() {
 
 bool DesktopProgram::start(engine::Application& app, std::string& error) {
     app_ = &app;
+    // From the first connection to the display until the window is up, a lost display ends the start.
+    platform::onDisplayLost([this] { return endWithoutDisplay(); });
+    platform::DisplayLossWatch watch(
+        "stitchloft error: display: the connection to the display was lost while the window was being made "
+        "(the GL driver stopped on it); the game ends");
     if (!platform_.open(error)) return false;
-    platform::onDisplayLost([this] { endWithoutDisplay(); });
     auto& d = engine::Director::instance();
     d.reset();
     engine::random().seed_(opts_.seedSet ? opts_.seed : engine::RandomSource::osSeed());
@@ -128,12 +132,22 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
     chooseDataDir();
     if (!opts_.scriptFile.empty()) scriptAudio_ = std::make_unique<ScriptAudio>(platform_.audio());
     d.setAudio(scriptAudio_ ? scriptAudio_.get() : &platform_.audio());
-    if (dataDir_.empty())
+    bool unreadable = false;
+    if (dataDir_.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();  // no folder at all: progress lasts this run
-    else
-        store_ = std::make_unique<engine::FileStore>(
+    } else {
+        auto file = std::make_unique<engine::FileStore>(
             dataDir_ + "store.txt", saving_ ? engine::FileStore::Saving::On : engine::FileStore::Saving::Off);
+        unreadable = file->wasCorrupt();
+        store_ = std::move(file);
+    }
     d.setStore(store_.get());
+    if (!saving_)
+        engine::log(engine::LogLevel::Error,
+                    "progress cannot be saved: " + unwritable_ +
+                        (!store_->entries().empty() ? "; the game plays on with what was saved there before"
+                         : unreadable ? "; what was saved there cannot be read, so the game starts afresh"
+                                      : "; nothing was saved there yet, so the game starts afresh"));
     auto& res = engine::Resources::instance();
     res.setSearchPaths(opts_.resourceDir.empty() ? std::vector<std::string>{}
                                                  : std::vector<std::string>{opts_.resourceDir});
@@ -145,13 +159,22 @@ bool DesktopProgram::start(engine::Application& app, std::string& error) {
         ho.kiosk = opts_.kiosk;
         ho.quit = [this] { platform_.quit(); };
         host::installDesktopHost(ho);
+        // The photos go where a parent finds them, the Pictures folder; with --data, under DIR.
+        const std::string pictures = opts_.dataDir.empty() ? host::desktopPicturesDir() : dataDir_;
+        photos_ = std::make_unique<host::PhotoFolder>(
+            pictures.empty() ? "" : pictures + (opts_.dataDir.empty() ? "Stitch Loft/" : "photos/"),
+            cacheDir_.empty() ? "" : cacheDir_ + "photo-thumbnails/", game::kPhotoWidth, game::kPhotoHeight);
+        game::setPhotoStore(photos_.get());
     }
     hostInstalled_ = true;
     if (!app.applicationDidFinishLaunching()) {
         error = "the game did not start";
         return false;
     }
-    return platform_.show(app, *store_, cacheDir_.empty() ? "" : cacheDir_ + "gl-program.bin", error);
+    if (!platform_.show(app, *store_, cacheDir_.empty() ? "" : cacheDir_ + "gl-program.bin", error))
+        return false;
+    started_ = true;
+    return true;
 }
 
 int DesktopProgram::play() {
@@ -189,28 +212,40 @@ int DesktopProgram::runScript(std::istream& script, std::ostream& out) {
     return 0;
 }
 
-void DesktopProgram::endWithoutDisplay() {
+int DesktopProgram::endWithoutDisplay() {
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
-    const bool saved = !store_ || (saving_ && store_->flush());
-    engine::log(engine::LogLevel::Warning, std::string("display: the connection to the display was lost; ") +
-                                               (saved ? "progress saved" : "progress could not be saved") +
-                                               ", the game ends");
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
+    if (!started_) {
+        // No window yet: the game never started, as when there is no display at all.
+        engine::log(engine::LogLevel::Error,
+                    "display: the connection to the display was lost while the window was being made; the "
+                    "game ends");
+        return 1;
+    }
+    const bool saved = !store_ || (saving_ && store_->flush());
+    engine::log(engine::LogLevel::Warning, std::string("display: the connection to the display was lost; ") +
+                                               (saved ? "progress saved" : "progress could not be saved") +
+                                               ", the game ends");
+    return 0;
 }
 
 void DesktopProgram::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    platform::onDisplayLost(nullptr);
     if (hostInstalled_) host::uninstallDesktopHost();  // stops a running unpack first
     hostInstalled_ = false;
+    if (photos_) game::setPhotoStore(nullptr);
+    photos_.reset();
     if (store_ && !store_->flush() && saving_)
         engine::log(engine::LogLevel::Error, "the game's progress could not be saved");
     platform_.shutdown();  // the director lets go of the audio and the store here
+    // Only now: a display lost while the window and SDL go (after a start that failed on it) still ends
+    // with the game's own line, not the windowing library's.
+    platform::onDisplayLost(nullptr);
     scriptAudio_.reset();
     if (ownsDataDir_) {
         std::error_code ec;

@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/audio/Audio.h"
 #include "engine/store/Store.h"
+#include "game/bridge/PhotoStore.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "programs/desktop/DesktopOptions.h"
 
@@ -32,16 +33,19 @@ class DesktopProgram {
   private:
     void chooseDataDir();
     // The display was lost: saves the store and removes what is the game's own, touching nothing windowed.
-    void endWithoutDisplay();
+    int endWithoutDisplay();  // the exit status
 
     DesktopOptions opts_;
     platform::DesktopPlatform platform_;
     engine::Application* app_ = nullptr;
     std::unique_ptr<engine::RecordingAudio> scriptAudio_;  // records script calls, then plays them
     std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<game::PhotoStore> photos_;  // the child's photos (scripts: the simulator's)
     std::string dataDir_, cacheDir_;  // the store; the unpacked archive and the shader program
     bool saving_ = true;              // false when the data folder cannot be written
+    std::string unwritable_;          // and why
     bool ownsDataDir_ = false, hostInstalled_ = false, shutDown_ = false;
+    bool started_ = false;  // the window is up and the game shown
 };
 
 // The platform's part of the options.

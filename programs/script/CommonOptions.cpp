@@ -74,13 +74,13 @@ bool parseCommonOption(int argc, char** argv, int& i, CommonOptions& o, std::str
             else
                 o.seedSet = true;
         }
-    } else if (a == "--data") {
-        if (!value(argc, argv, i, o.dataDir)) error = "--data needs a directory";
-    } else if (a == "--resources") {
-        if (!value(argc, argv, i, o.resourceDir)) error = "--resources needs a directory";
+    } else if (a == "--data" || a == "--resources") {
+        // An empty name is an error, not the option left out (a shell variable that was not set).
+        std::string& dir = a == "--data" ? o.dataDir : o.resourceDir;
+        if (!value(argc, argv, i, dir) || dir.empty()) error = a + " needs a directory (an empty name is none)";
     } else if (a == "--script") {
-        if (!value(argc, argv, i, o.scriptFile))
-            error = "--script needs a file";
+        if (!value(argc, argv, i, o.scriptFile) || o.scriptFile.empty())
+            error = "--script needs a file (an empty name is none)";
         else if (std::error_code ec; std::filesystem::is_directory(o.scriptFile, ec))
             error = "--script: '" + o.scriptFile + "' is a folder, not a script file";
     } else if (a == "--help" || a == "-h") {

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/desktop/Unpack.h"
+
 #ifndef STITCHLOFT_DATA_FROM_BIN
 #define STITCHLOFT_DATA_FROM_BIN "../share/stitchloft"
 #endif
@@ -65,17 +67,24 @@ std::string checkDataFolder(const std::string& dir) {
     }
     std::vector<std::string> missing;
     size_t listed = 0;
+    // Each listed name is a plain relative name inside the folder (as an archive's entries must be); names
+    // from the list are shown shortened and escaped.
     for (std::string name; std::getline(list, name);) {
         if (name.empty()) continue;
         ++listed;
-        bool there = name.find('/') == std::string::npos ? present.count(name) > 0
-                                                         : fs::exists(fs::path(dir) / name, ec);
-        if (!there) missing.push_back(name);
+        std::string clean;
+        if (!host::safeEntryPath(name, clean) || clean.empty())
+            return "data folder " + dir + " is not the game's: its " + kList + " names " +
+                   host::shownName(name) + ", which is not a name inside the folder";
+        bool there = clean.find('/') == std::string::npos ? present.count(clean) > 0
+                                                          : fs::exists(fs::path(dir) / clean, ec);
+        if (!there) missing.push_back(clean);
     }
     if (listed == 0) return "data folder " + dir + " is incomplete: its " + kList + " is empty";
     if (missing.empty()) return "";
     std::string names;
-    for (size_t i = 0; i < missing.size() && i < 5; ++i) names += (i ? ", " : "") + missing[i];
+    for (size_t i = 0; i < missing.size() && i < 5; ++i)
+        names += (i ? ", " : "") + host::shownName(missing[i]);
     if (missing.size() > 5) names += ", ...";
     return "data folder " + dir + " is incomplete: " + std::to_string(missing.size()) + " of " +
            std::to_string(listed) + " files missing (" + names + ")";

@@ -1,20 +1,36 @@
 #include "programs/script/HostCommands.h"
 
+#include <memory>
+
 #include "engine/core/Json.h"
 #include "game/bridge/Host.h"
+#include "game/bridge/PhotoStore.h"
+#include "host/common/PhotoFolder.h"
 #include "host/desktop/HostActivity.h"
 #include "programs/script/ScriptRunner.h"
 
 namespace programs {
 
-void installSimulatorHost(const std::string&) {
+namespace {
+std::unique_ptr<host::PhotoFolder>& photos() {
+    static std::unique_ptr<host::PhotoFolder> folder;
+    return folder;
+}
+}  // namespace
+
+void installSimulatorHost(const std::string& dataDir) {
     host::DesktopHostOptions o;
     o.recordOnly = true;
     host::installDesktopHost(o);
+    photos() = std::make_unique<host::PhotoFolder>(dataDir + "photos/", dataDir + "photo-thumbnails/",
+                                                   game::kPhotoWidth, game::kPhotoHeight);
+    game::setPhotoStore(photos().get());
 }
 
 void uninstallSimulatorHost() {
     host::uninstallDesktopHost();
+    game::setPhotoStore(nullptr);
+    photos().reset();
 }
 
 void addHostCommands(ScriptRunner& runner) {
@@ -34,6 +50,18 @@ void addHostCommands(ScriptRunner& runner) {
             for (const auto& a : c.args) j.value(a);
             j.endArray().endObject();
         }
+        j.endArray().endObject();
+        runner.emit(j.str());
+        return std::string();
+    });
+    runner.addCommand("photos", [&runner](const std::vector<std::string>& w) {
+        if (w.size() != 1) return std::string("'photos' takes no arguments");
+        engine::JsonWriter j;
+        j.beginObject();
+        std::vector<game::Photo> list;
+        if (game::PhotoStore* store = game::photoStore()) list = store->list();
+        j.key("photos").value(static_cast<int>(list.size())).key("names").beginArray();
+        for (const game::Photo& p : list) j.value(p.name);
         j.endArray().endObject();
         runner.emit(j.str());
         return std::string();

@@ -242,6 +242,7 @@ std::string ScriptRunner::stateJson() const {
 
 std::string ScriptRunner::audioJson() {
     JsonWriter w;
+    const std::size_t dropped = env_.audio ? env_.audio->dropped() : 0;
     w.beginObject().key("audio").beginArray();
     if (env_.audio)
         for (auto& call : env_.audio->take()) {
@@ -254,7 +255,10 @@ std::string ScriptRunner::audioJson() {
             w.key("volume").value(static_cast<double>(call.volume));
             w.endObject();
         }
-    w.endArray().endObject();
+    w.endArray();
+    // the oldest calls of a long stretch nobody asked about are not kept
+    if (dropped > 0) w.key("dropped").value(static_cast<long long>(dropped));
+    w.endObject();
     return w.str();
 }
 

@@ -4,8 +4,11 @@
 // of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/:
 // what the splash, the title and the arrival need in the site's preloaded data, the pictures of the later
 // scenes fetched once the first frame is shown (pre.js), and a later scene whose files are not in yet waits
-// for them behind the loading screen (MoreFiles). The page learns what is shown through Module: scene, sceneSince and
-// gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the last second).
+// for them behind the loading screen (MoreFiles). The page learns what is shown through Module: scene,
+// sceneSince and gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the
+// last second); Module.sceneShown(name) hears of each new scene. The page tells the game when it is hidden and
+// shown again (stitchloft_background), as a desktop window's minimising does; a failure to start goes to
+// Module.startFailed(kind, reason).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -23,8 +26,10 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
+#include "game/bridge/PhotoStore.h"
 #include "game/kit/SceneFactory.h"
 #include "host/web/WebHost.h"
+#include "host/web/WebPhotos.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "programs/web/WebStore.h"
 
@@ -36,9 +41,10 @@ constexpr const char* kDataDir = "/data/";
 constexpr const char* kResourceDir = "/res/";
 constexpr const char* kArchiveDir = "/archive/";
 
-// The scenes whose files come with the program's data (tools/web/pack.py puts them there); every other
-// scene waits for the rest, which pre.js fetches once the first frame is shown.
-const std::set<std::string> kFirstScenes = {"Spash_Screen", "HelloWorld", "Char_Come"};
+// The scenes whose files come with the program's data (tools/web/pack.py puts them there): the splash, the
+// title and what opens from it, the arrival; every other scene waits for the rest, which the page fetches
+// once the first frame is shown.
+const std::set<std::string> kFirstScenes = {"Spash_Screen", "HelloWorld", "Album", "Parent_Corner", "Char_Come"};
 
 // Holds a scene whose files are not in yet behind the loading screen, and brings it once they are.
 class MoreFiles : public game::SceneGate {
@@ -75,6 +81,7 @@ struct WebProgram {
     game::AppDelegate app;
     std::unique_ptr<WebStore> store;
     MoreFiles more;
+    std::unique_ptr<host::WebPhotos> photos;  // the child's photos, in /data/ beside the store
     std::string shownScene;
     bool firstShown = false;
     double statStart = 0, statWork = 0;
@@ -94,6 +101,7 @@ void report(WebProgram& p, double workMs) {
             {
                 Module.scene = UTF8ToString($0);
                 Module.sceneSince = $1;
+                if (Module.sceneShown) Module.sceneShown(Module.scene);
             },
             cls.c_str(), d.time());
     }
@@ -126,13 +134,14 @@ void frame() {
     report(p, work);
 }
 
-int fail(const std::string& why) {
+// Why the game could not start: "graphics" (no window or drawing context) or "game".
+int fail(const char* kind, const std::string& why) {
     std::cerr << "stitchloft: " << why << "\n";
     EM_ASM(
         {
-            if (Module.setStatus) Module.setStatus("Stitch Loft cannot start: " + UTF8ToString($0));
+            if (Module.startFailed) Module.startFailed(UTF8ToString($0), UTF8ToString($1));
         },
-        why.c_str());
+        kind, why.c_str());
     return 1;
 }
 
@@ -149,6 +158,16 @@ bool seedFrom(int argc, char** argv, std::uint64_t& seed) {
 
 }  // namespace
 
+// The page was hidden (1) or shown again (0): the game goes to the background or comes back, as a desktop
+// window that is minimised and restored. Before the game shows its first frame there is nothing to tell.
+extern "C" EMSCRIPTEN_KEEPALIVE void stitchloft_background(int hidden) {
+    if (!program || !program->firstShown) return;
+    if (hidden)
+        program->platform.enterBackground();
+    else
+        program->platform.enterForeground();
+}
+
 int main(int argc, char** argv) {
     platform::DesktopPlatform::Config c;
     c.title = "Stitch Loft";
@@ -158,10 +177,11 @@ int main(int argc, char** argv) {
         var gl = Module.preinitializedWebGLContext;
         return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
     });
+    c.windowLifecycle = false;    // the page says when it is hidden: its frames stop before SDL would know
     program = new WebProgram(c);  // lives as long as the page
     WebProgram& p = *program;
     std::string error;
-    if (!p.platform.open(error)) return fail(error);
+    if (!p.platform.open(error)) return fail("graphics", error);
     auto& d = engine::Director::instance();
     d.reset();
     std::uint64_t seed = 0;
@@ -175,11 +195,13 @@ int main(int argc, char** argv) {
     res.setSearchPaths({kResourceDir});
     res.setWritablePath(kDataDir);
     host::installWebHost();
+    p.photos = std::make_unique<host::WebPhotos>(kDataDir);
+    game::setPhotoStore(p.photos.get());
     game::setSceneGate(&p.more);
-    if (!p.app.applicationDidFinishLaunching()) return fail("the game did not start");
+    if (!p.app.applicationDidFinishLaunching()) return fail("game", "the game did not start");
     res.addSearchPath(kArchiveDir);
     // WebGL has no program binaries to keep: the cache file stays in memory, out of IndexedDB.
-    if (!p.platform.show(p.app, *p.store, "/tmp/gl-program.bin", error)) return fail(error);
+    if (!p.platform.show(p.app, *p.store, "/tmp/gl-program.bin", error)) return fail("graphics", error);
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

@@ -1,12 +1,30 @@
 // Runs before the game starts: the writable folder /data/ is kept in the browser's IndexedDB, read back
-// here before main(); Module.saveData() writes it back (after each save of the store).
+// here before main(); Module.saveData() writes it back (after each save of the store). Where the browser
+// keeps nothing (no IndexedDB, or it refuses: private browsing, storage turned off) /data/ is a folder in
+// memory: the game plays, the page says once that progress is not kept (Module.storageUnavailable), and
+// nothing more is tried.
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   FS.mkdir("/data");
+  function unavailable(why) {
+    Module["storageKept"] = false;
+    if (Module["storageUnavailable"]) Module["storageUnavailable"](String(why));
+  }
+  var idb = null;
+  try {
+    idb = window.indexedDB;
+  } catch (e) {
+    idb = null;  // some browsers throw when storage is turned off
+  }
+  if (!idb) {
+    unavailable("this browser has no IndexedDB");
+    return;
+  }
   FS.mount(IDBFS, {}, "/data");
+  Module["storageKept"] = true;
   addRunDependency("stitchloft-data");
   FS.syncfs(true, function (err) {
-    if (err) console.warn("stitchloft: the saved progress could not be read (" + err + "); starting afresh");
+    if (err) unavailable("the saved progress could not be read: " + err);
     removeRunDependency("stitchloft-data");
   });
 });
@@ -26,6 +44,7 @@ Module["saveData"] = (function () {
     });
   }
   return function () {
+    if (!Module["storageKept"]) return;
     if (running) again = true;
     else run();
   };
@@ -42,15 +61,15 @@ if (!Module["preinitializedWebGLContext"] && Module["canvas"]) {
 }
 
 // The pictures of the scenes after the customer's arrival come after the first frame, in the background:
-// stitchloft-more.json says where each file lies in stitchloft-more.data. A failed or cut-short download is
-// tried again (after 1 s, then twice as long each time, at most 30 s). Once all is in, the files are put
-// in place and Module.moreReady is true. Module.waitForMore() shows the loading screen with the download's
-// progress (the game calls it when the child reaches a scene whose files are not in yet).
+// the page fetches them (Module.fetchLater(progress) resolves with stitchloft-more.json's index and
+// stitchloft-more.data's bytes, trying again after a failure), and they are put in place here, after which
+// Module.moreReady is true. Module.waitForMore() shows the loading screen with the download's progress (the
+// game calls it when the child reaches a scene whose files are not in yet).
 Module["moreReady"] = false;
 Module["loadMore"] = function () {
   if (Module["moreStarted"]) return;
   Module["moreStarted"] = true;
-  var received = 0, total = 0, delay = 1000, shown = false;
+  var received = 0, total = 0, shown = false;
   function progress() {
     if (shown && typeof StitchLoading === "object") StitchLoading.progress(received, total);
   }
@@ -60,48 +79,23 @@ Module["loadMore"] = function () {
     progress();
   };
   Module["moreShown"] = function () { return shown; };
-  function again(what) {
-    console.warn("stitchloft: " + what + "; trying again in " + delay / 1000 + " s");
-    setTimeout(start, delay);
-    delay = Math.min(delay * 2, 30000);
+  if (typeof Module["fetchLater"] !== "function") {
+    console.warn("stitchloft: this page fetches no later pictures; the scenes after the arrival wait");
+    return;
   }
-  function get(url, type, done) {
-    var xhr = new XMLHttpRequest();
-    xhr.open("GET", url);
-    xhr.responseType = type;
-    xhr.onprogress = function (e) {
-      if (type === "arraybuffer") {
-        received = e.loaded;
-        if (e.lengthComputable && !total) total = e.total;
-        progress();
-      }
-    };
-    xhr.onload = function () {
-      if (xhr.status === 200 && xhr.response) done(xhr.response);
-      else again(url + " came back with " + xhr.status);
-    };
-    xhr.onerror = function () { again(url + " could not be fetched"); };
-    xhr.send();
-  }
-  function start() {
-    get("stitchloft-more.json", "json", function (index) {
-      total = index.size;
-      get("stitchloft-more.data", "arraybuffer", function (buffer) {
-        if (buffer.byteLength !== index.size) {
-          again("stitchloft-more.data came short (" + buffer.byteLength + " of " + index.size + " bytes)");
-          return;
-        }
-        var bytes = new Uint8Array(buffer);
-        index.files.forEach(function (f) {
-          var slash = f.path.lastIndexOf("/");
-          FS.mkdirTree(f.path.substring(0, slash));
-          FS.writeFile(f.path, bytes.subarray(f.start, f.end));
-        });
-        received = total;
-        progress();
-        Module["moreReady"] = true;
-      });
+  Module["fetchLater"](function (got, all) {
+    received = got;
+    total = all;
+    progress();
+  }).then(function (got) {
+    var index = got[0], bytes = new Uint8Array(got[1]);
+    index.files.forEach(function (f) {
+      var slash = f.path.lastIndexOf("/");
+      FS.mkdirTree(f.path.substring(0, slash));
+      FS.writeFile(f.path, bytes.subarray(f.start, f.end));
     });
-  }
-  start();
+    received = total = bytes.length;
+    progress();
+    Module["moreReady"] = true;
+  });
 };

@@ -1,11 +1,13 @@
 // The settings file and the encrypted resource archive: the archive opens with the settings' password and
 // holds every archive picture, AES-256 encrypted; another password reads nothing; the password is written
 // in no source file of the app. The packer itself: hostile names are stored as given (for unpacking tests),
-// and a failed pack leaves the earlier archive in place.
+// and a failed pack leaves the earlier archive in place; the same files always give the same bytes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -130,4 +132,62 @@ TEST_F(TempDir, PackerKeepsHostileNamesAndLeavesTheOldArchiveWhenItFails) {
         EXPECT_EQ(fileText(out), before);
         EXPECT_FALSE(fs::exists(out.string() + ".tmp"));
     }
+}
+
+// Two packs of the same files are the same bytes, whatever the files' times and modes, and the build's
+// archive is what packing its pictures again gives. Every entry still reads back whole with the password,
+// its checksum the plain file's (the game compares unpacked files by it), and no two entries share a key:
+// the same bytes under two names are sealed differently.
+TEST_F(TempDir, TheSameFilesPackIntoTheSameBytes) {
+    std::string big;
+    for (int i = 0; i < 40000; ++i) big += static_cast<char>((i * 7919) % 251);  // passes 64 KB deflated
+    std::ofstream(dir / "src" / "big.bin", std::ios::binary) << big;
+    std::ofstream(dir / "src" / "same.png") << "the same picture under two names";
+    fs::create_directories(dir / "src" / "sub");
+    std::ofstream(dir / "src" / "sub" / "same.png") << "the same picture under two names";
+    std::ofstream(dir / "src" / "empty.png");
+    ASSERT_TRUE(assets::packArchive(dir / "src", dir / "a.zip", "pw").ok);
+    for (const auto& e : fs::recursive_directory_iterator(dir / "src")) {
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(50));
+        fs::permissions(e.path(), fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+    }
+    ASSERT_TRUE(assets::packArchive(dir / "src", dir / "b.zip", "pw").ok);
+    EXPECT_TRUE(fileText(dir / "a.zip") == fileText(dir / "b.zip")) << "two packs differ";
+
+    Zip za = openZip(dir / "a.zip");
+    ASSERT_TRUE(za);
+    const std::pair<const char*, std::string> expected[] = {
+        {"big.bin", big},
+        {"empty.png", ""},
+        {"same.png", "the same picture under two names"},
+        {"sub/same.png", "the same picture under two names"}};
+    for (const auto& [name, data] : expected) {
+        SCOPED_TRACE(name);
+        std::string bytes;
+        ASSERT_TRUE(readEntry(za.get(), name, "pw", bytes));
+        EXPECT_EQ(bytes, data);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(za.get(), name, 0, &st), 0);
+        EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256);
+        EXPECT_EQ(st.crc,
+                  ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        EXPECT_FALSE(readEntry(za.get(), name, "px", bytes)) << "opened with a wrong password";
+    }
+    auto sealed = [&](const char* name) {
+        std::string raw;
+        zip_file_t* f = zip_fopen(za.get(), name, ZIP_FL_ENCRYPTED);
+        char buf[256];
+        for (zip_int64_t n; f && (n = zip_fread(f, buf, sizeof buf)) > 0;)
+            raw.append(buf, static_cast<std::size_t>(n));
+        if (f) zip_fclose(f);
+        return raw;
+    };
+    EXPECT_FALSE(sealed("same.png").empty());
+    EXPECT_NE(sealed("same.png"), sealed("sub/same.png"));
+
+    const fs::path pictures = fs::path(STITCHLOFT_BINARY_DIR) / "archive_src";
+    const std::string password = assets::readSettings(kResources / "settings.ini")["archive_password"];
+    ASSERT_TRUE(assets::packArchive(pictures, dir / "again.zip", password).ok);
+    EXPECT_TRUE(fileText(dir / "again.zip") == fileText(kResources / "Archive.zip"))
+        << "the build's archive differs from its pictures packed again";
 }

@@ -83,6 +83,9 @@ TEST(Options, BadValuesNameTheOption) {
         {{"--data"}, "--data needs a directory"},
         {{"--resources"}, "--resources needs a directory"},
         {{"--script"}, "--script needs a file"},
+        {{"--data", ""}, "--data needs a directory (an empty name is none)"},
+        {{"--resources", ""}, "--resources needs a directory (an empty name is none)"},
+        {{"--script", ""}, "--script needs a file (an empty name is none)"},
         {{"--script", "/tmp"}, "--script: '/tmp' is a folder, not a script file"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };

@@ -116,6 +116,36 @@ TEST_F(ProgramTest, BadInputIsReportedByNameAndNothingCrashes) {
     EXPECT_NE(r.out.find("cannot write '/nonexistent-dir/x.png'"), std::string::npos) << r.out;
 }
 
+TEST_F(ProgramTest, WithNoDisplayThePlayedGameSaysSoAndEndsButAScriptOrANamedDriverPlaysOn) {
+    int unused = 7000 + ::getpid() % 1000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    const std::string data = dir_ + "data";
+    const std::string game = std::string(STITCHLOFT_BINARY_DIR) + "/stitchloft --data " + data;
+    const std::string plain = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
+                              "ASAN_OPTIONS=detect_leaks=0 timeout 60 ";
+    const struct {
+        std::string display;
+        std::string says;
+    } cases[] = {
+        {"-u DISPLAY", "stitchloft: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"DISPLAY=:" + std::to_string(unused),
+         "stitchloft: no display: the X display \":" + std::to_string(unused) + "\" cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        Outcome r = runShell(plain + "env " + c.display + " " + game + " 2>&1");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is written";
+    }
+    // Scripted, or with the unseen driver asked for, it plays.
+    const std::string run = script("frames 2\n");
+    EXPECT_EQ(runShell(plain + "env -u DISPLAY " + game + " --script " + run + " 2>&1").status, 0);
+    EXPECT_EQ(runShell(plain + "env -u DISPLAY SDL_VIDEODRIVER=offscreen timeout 5 " + game + " 2>&1").status,
+              124)
+        << "played until stopped";
+}
+
 // Waits for a child for at most `seconds` (a guard against a hang, not a measurement); -1 if it is still
 // running then (it is killed).
 int waitFor(pid_t pid, double seconds) {
@@ -130,12 +160,12 @@ int waitFor(pid_t pid, double seconds) {
     return -1;
 }
 
-TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-    // An X server of our own on a free display; it says which one on a pipe once it is ready.
+// An X server of our own on a free display, which says which one on a pipe once it is ready: its number
+// (":N"), or "" when it did not start.
+std::string startXServer(pid_t& server) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t server = ::fork();
+    if (::pipe(ready) != 0) return "";
+    server = ::fork();
     if (server == 0) {
         ::close(ready[0]);
         const std::string fd = std::to_string(ready[1]);
@@ -150,10 +180,11 @@ TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
     char c = 0;
     while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const std::string display = ":" + number;
+    return number.empty() ? "" : ":" + number;
+}
 
-    const std::string data = dir_ + "data/", log = dir_ + "log.txt";
+// The game played (no script) in a window on `display`, its error output into `log`.
+pid_t playOn(const std::string& display, const std::string& data, const std::string& log) {
     const pid_t game = ::fork();
     if (game == 0) {
         ::setenv("DISPLAY", display.c_str(), 1);
@@ -165,6 +196,16 @@ TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
         ::execl(program.c_str(), program.c_str(), "--data", data.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    return game;
+}
+
+TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    pid_t server = -1;
+    const std::string display = startXServer(server);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const std::string data = dir_ + "data/", log = dir_ + "log.txt";
+    const pid_t game = playOn(display, data, log);
     // Playing once its shader program is kept (the window and GL are up); then the X server goes away.
     for (int i = 0; i < 1500 && !std::filesystem::exists(data + "gl-program.bin"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -181,6 +222,36 @@ TEST_F(ProgramTest, EndsCleanlyWithProgressSavedWhenTheDisplayGoesAway) {
     std::ifstream store(data + "store.txt");
     std::string saved((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("b IN_FLASH 1"), std::string::npos) << saved;
+}
+
+// The display lost at moments from the first connection to the window's first frames: the window being
+// made ends the game with status 1, the game shown ends it with status 0, each with a line that says so;
+// never a crash (the GL driver stops on a lost connection while the window is made) nor the windowing
+// library's own ending.
+TEST_F(ProgramTest, TheDisplayLostWhileTheWindowIsMadeEndsWithAMessageNeverACrash) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    const int tries = 16;
+    for (int i = 0; i < tries; ++i) {
+        const auto delay = std::chrono::milliseconds(20 + 180 * i / (tries - 1));
+        SCOPED_TRACE("the display lost after " + std::to_string(delay.count()) + " ms");
+        pid_t server = -1;
+        const std::string display = startXServer(server);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        const std::string data = dir_ + "data" + std::to_string(i) + "/", log = dir_ + "log.txt";
+        const pid_t game = playOn(display, data, log);
+        std::this_thread::sleep_for(delay);
+        ::kill(server, SIGTERM);
+        waitFor(server, 30);
+        const int status = waitFor(game, 60);
+        const std::string said = slurp(log);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+        const int code = WEXITSTATUS(status);
+        const bool shown = said.find("display was lost; progress saved") != std::string::npos;
+        const bool making = said.find("display was lost while the window was being made") != std::string::npos ||
+                            said.find("no video system") != std::string::npos;
+        EXPECT_TRUE(code == 0 ? shown : code == 1 && making) << "exit " << code << "\n" << said;
+        EXPECT_EQ(said.find("XIO"), std::string::npos) << said;
+    }
 }
 
 TEST_F(ProgramTest, AReadOnlyOrFullDataFolderIsReadAndPlayedOnSavingNothingAndLeavingNothingInTmp) {
@@ -223,6 +294,46 @@ TEST_F(ProgramTest, AReadOnlyOrFullDataFolderIsReadAndPlayedOnSavingNothingAndLe
             << "the archive was there: " << said;
         EXPECT_EQ(namesIn(tmp), std::set<std::string>{}) << "nothing is left in the temporary folder";
     }
+    // A read-only folder where nothing was ever saved has nothing to play on with.
+    const std::string fresh = dir_ + "fresh", err = dir_ + "err.txt";
+    std::filesystem::create_directories(fresh);
+    Outcome r = runShell("D='" + fresh + "' unshare -rm sh -c '" + cases[0].second + " && exec env " +
+                         programLine("--data \"$D\" --script " + play) + "' 2>" + err);
+    const std::string said = slurp(err);
+    EXPECT_EQ(r.status, 0) << said;
+    EXPECT_NE(said.find("progress cannot be saved: the data folder " + fresh + "/ cannot be written (" +
+                        cases[0].first + "); nothing was saved there yet, so the game starts afresh"),
+              std::string::npos)
+        << said;
+}
+
+TEST_F(ProgramTest, AnArchiveThatCannotBeUnpackedIsReadInPlaceAndTheGamePlaysWhole) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
+    // The dress-up with its backdrop from the archive: once where it can be unpacked, once on a read-only
+    // data folder where it never was.
+    auto play = [this](const std::string& name) {
+        const std::string path = dir_ + name + ".txt";
+        std::ofstream(path) << "frames 5\ngoto DressUp\nwait 1.5\nscreenshot " << dir_ << name << ".png\n";
+        return path;
+    };
+    const std::string data = dir_ + "readonly", err = dir_ + "err.txt";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(runProgram("--seed 2 --data " + dir_ + "writable --script " + play("unpacked")).status, 0);
+    Outcome r = runShell("D='" + data + "' unshare -rm sh -c 'mount --bind -o ro \"$D\" \"$D\" && exec env " +
+                         programLine("--seed 2 --data \"$D\" --script " + play("in-place")) + "' 2>" + err);
+    const std::string said = slurp(err);
+    ASSERT_EQ(r.status, 0) << said;
+    const std::string inPlace = "files are read from the archive itself";
+    const auto at = said.find(inPlace);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(inPlace, at + 1), std::string::npos) << "said once: " << said;
+    EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+    EXPECT_EQ(namesIn(data), std::set<std::string>{});
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<std::uint8_t> unpacked, read;
+    ASSERT_EQ(platform::readPng(dir_ + "unpacked.png", w, h, unpacked), "");
+    ASSERT_EQ(platform::readPng(dir_ + "in-place.png", w2, h2, read), "");
+    EXPECT_TRUE(w == w2 && h == h2 && unpacked == read) << "the same picture either way";
 }
 
 TEST_F(ProgramTest, ProgressGoesInTheDataFolderCachesInTheCacheFolderWhichAnEarlierVersionsDataFolderLoses) {

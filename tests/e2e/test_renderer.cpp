@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/Damage.h"
 #include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
@@ -73,7 +75,7 @@ TEST_F(RenderTest, TintMultipliesAndOpacityBlendsOverWhatIsBelow) {
 
 // A fade darkens the scene instead of laying black over it: the pixels are the same, translucent,
 // additive and text draws included (additive light that saturates is the exception: its sum is clipped
-// before it is darkened, so it stays bright a little longer).
+// before it is darkened, so the director lays black over a frame with additive draws instead).
 TEST_F(RenderTest, AShadedSceneLooksTheSameAsTheSceneUnderBlack) {
     add(at(Sprite::create("gray.png"), 48, 48));
     Sprite* half = add(at(Sprite::create("white.png"), 30, 66));
@@ -108,6 +110,133 @@ TEST_F(RenderTest, AShadedSceneLooksTheSameAsTheSceneUnderBlack) {
             if (i % 4 != 3) worst = std::max(worst, std::abs(int(under.rgba[i]) - int(shaded.rgba[i])));
         EXPECT_LE(worst, 3) << "black at " << int(black);
     }
+}
+
+// The street shows only through the shop front's open doorway and is drawn under it, clear wherever the
+// front hides it. At every screen size what the street holds there never shows: painted magenta or green,
+// the screens are the same, so the front and the street's own pixels filter together along the doorway's
+// edges as the two whole pictures did. (One picture of the two together filters otherwise: a seam.)
+TEST_F(RenderTest, TheStreetThroughTheShopDoorwayLooksTheSameAtEveryScreenSize) {
+    const std::string resources = std::string(STITCHLOFT_BINARY_DIR) + "/resources/";
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> front, street;
+    ASSERT_EQ(platform::readPng(resources + "Play_BG_8.png", w, h, front), "");
+    EXPECT_EQ(front[(static_cast<std::size_t>(h - 600) * w + 384) * 4 + 3], 0) << "the doorway is open";
+    ASSERT_EQ(platform::readPng(resources + "Play_BG_7.png", w, h, street), "");
+    std::size_t hidden = 0;
+    for (std::size_t i = 0; i < street.size(); i += 4) hidden += street[i + 3] == 0;
+    EXPECT_GT(hidden, street.size() / 8) << "the street is clear where the front hides it";
+    for (auto [name, colour] : {std::pair{"street_magenta.png", Color4B{255, 0, 255, 255}},
+                                std::pair{"street_green.png", Color4B{0, 255, 0, 255}}}) {
+        std::vector<std::uint8_t> painted = street;
+        for (std::size_t i = 0; i < painted.size(); i += 4)
+            if (painted[i + 3] == 0)
+                painted[i] = colour.r, painted[i + 1] = colour.g, painted[i + 2] = colour.b,
+                painted[i + 3] = 255;
+        ASSERT_EQ(platform::writePng(pictures_ + name, w, h, painted), "");
+    }
+    auto& search = engine::Resources::instance();
+    const std::vector<std::string> paths = search.searchPaths();
+    search.setSearchPaths({pictures_, resources});
+    for (engine::Size device : {engine::Size(640, 1136), engine::Size(828, 1792), engine::Size(1536, 2048),
+                                engine::Size(768, 1024)}) {
+        SCOPED_TRACE(std::to_string(int(device.width)) + "x" + std::to_string(int(device.height)));
+        platform::GlRenderer r(device, {768, 1024});
+        std::string err;
+        ASSERT_TRUE(r.init(err)) << err;
+        auto shot = [&](const char* streetPicture) {
+            engine::Node* root = engine::Node::create();
+            root->addChild(at(Sprite::create(streetPicture), 384, 512));
+            root->addChild(at(Sprite::create("Play_BG_8.png"), 384, 512));
+            r.beginFrame();
+            root->visit(r, engine::Affine::identity(), true);
+            r.endFrame();
+            std::vector<std::uint8_t> px;
+            EXPECT_TRUE(r.readPixels(px));
+            return px;
+        };
+        const std::vector<std::uint8_t> magenta = shot("street_magenta.png"),
+                                        green = shot("street_green.png");
+        ASSERT_EQ(magenta.size(), green.size());
+        std::size_t showing = 0;
+        for (std::size_t i = 0; i < magenta.size(); i += 4)
+            showing +=
+                magenta[i] != green[i] || magenta[i + 1] != green[i + 1] || magenta[i + 2] != green[i + 2];
+        EXPECT_EQ(showing, 0u) << "pixels where what the front hides shows through";
+    }
+    search.setSearchPaths(paths);
+}
+
+// A fade frame looks as black laid over the scene does, whatever the blends: here a burst of stars with
+// additive light over white (light that adds up past full is clipped before it could be darkened, so
+// shading each draw left the stars bright), and a picture under each other blend.
+TEST_F(RenderTest, AFadeFrameLooksAsBlackLaidOverTheSceneForEveryBlend) {
+    engine::ParticleDefinition burst;
+    burst.maxParticles = 12;
+    burst.emissionRate = 1000;
+    burst.life = 5;
+    burst.speed = 20;
+    burst.angleVar = 180;
+    burst.startSize = 20;
+    burst.startColor = {1, 0.6f, 0.2f, 1};
+    burst.endColor = {1, 0.6f, 0.2f, 1};
+    burst.blend = engine::BlendFunc::additive();
+    burst.textureFileName = "disc.png";
+    const struct {
+        const char* what;
+        engine::BlendFunc blend;  // (additive: the burst)
+    } cases[] = {{"additive burst", engine::BlendFunc::additive()},
+                 {"additive", {1, 1}},
+                 {"multiply", {0x306, 0}},  // DST_COLOR, ZERO
+                 {"screen", {1, 0x301}},    // ONE, ONE_MINUS_SRC_COLOR
+                 {"premultiplied", engine::BlendFunc::premultiplied()}};
+    auto& d = engine::Director::instance();
+    d.reset();
+    d.setView(std::make_unique<engine::View>("fade", engine::Size(kSize, kSize)));
+    d.setRenderer(renderer_.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Scene* scene = engine::Scene::create();
+        Sprite* white = at(Sprite::create("white.png"), kSize / 2.0f, kSize / 2.0f);
+        white->setScale(kSize / 32.0f);
+        scene->addChild(white);
+        if (std::string(c.what) == "additive burst") {
+            engine::ParticleSystem* stars = engine::ParticleSystem::createWithDefinition(burst);
+            stars->setPosition(kSize / 2.0f, kSize / 2.0f);
+            scene->addChild(stars);
+        } else {
+            Sprite* s = at(Sprite::create("disc.png"), kSize / 2.0f, kSize / 2.0f);
+            s->setColor({255, 150, 60});
+            s->setBlendFunc(c.blend);
+            scene->addChild(s);
+        }
+        d.runWithScene(scene);
+        for (int i = 0; i < 6; ++i) d.mainLoop(1 / 60.0f);
+        d.replaceScene(engine::Scene::create(), 1.0f);
+        for (int i = 0; i < 15; ++i) d.mainLoop(1 / 60.0f);  // a quarter in: black at about half
+        Frame fade;
+        fade.width = fade.height = kSize;
+        ASSERT_TRUE(renderer_->readPixels(fade.rgba));
+        // the same scene as it stands, drawn as it is with the black over it
+        float p = 0;
+        for (int i = 0; i < 15; ++i) p += 1 / 60.0f;
+        const auto black = static_cast<std::uint8_t>(std::clamp(p * 2, 0.0f, 1.0f) * 255);
+        renderer_->beginFrame();
+        scene->visit(*renderer_, engine::Affine::identity(), true);
+        const engine::Vec2 corners[4] = {{0, 0}, {kSize, 0}, {0, kSize}, {kSize, kSize}};
+        renderer_->drawSolid(corners, {0, 0, 0, black});
+        renderer_->endFrame();
+        Frame under;
+        under.width = under.height = kSize;
+        ASSERT_TRUE(renderer_->readPixels(under.rgba));
+        int worst = 0;
+        for (std::size_t i = 0; i < under.rgba.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(int(under.rgba[i]) - int(fade.rgba[i])));
+        EXPECT_LE(worst, 2) << "at the middle " << str(fade.at(kSize / 2, kSize / 2)) << ", under black "
+                            << str(under.at(kSize / 2, kSize / 2));
+        d.reset();
+    }
+    d.setRenderer(nullptr);
 }
 
 TEST_F(RenderTest, RotationTurnsClockwiseAboutTheAnchor) {
@@ -396,6 +525,13 @@ TEST_F(RenderTest, TheShaderProgramIsKeptBetweenStartsAndABadCacheIsRebuilt) {
     rewrite([](std::string& b) { b.resize(b.size() / 3); });  // cut short
     EXPECT_FALSE(start());
     EXPECT_PIXEL(draw(), 48, 48, kRed);
+    // A good file with 200 MB after it (taking no room on the disk) is no file the game wrote: it is not
+    // read, and written afresh.
+    EXPECT_TRUE(start());
+    std::filesystem::resize_file(cache, 200u << 20);
+    EXPECT_FALSE(start());
+    EXPECT_LT(std::filesystem::file_size(cache), 1u << 20);
+    EXPECT_TRUE(start());
 }
 
 TEST_F(RenderTest, ProgressBarFillsAlongItsRotatedAxis) {

@@ -136,6 +136,30 @@ TEST_F(EngineTest, RemovingANodeFromItsOwnActionIsSafe) {
     frames(5);
 }
 
+// The scene a fade leaves is cleaned up after the frame's actions have stepped and freed at the frame's
+// end, its ended actions still listed until the next step closes the list up: that step must not look at
+// their freed nodes (the sanitizers catch it).
+TEST_F(EngineTest, ActionsOfASceneFreedAtAFadesEndAreNotReadByTheNextStep) {
+    // (fewer ended than still running, so the list is not closed up at once)
+    auto busy = [](engine::Scene* s, int nodes) {
+        Node* last = nullptr;
+        for (int i = 0; i < nodes; ++i) {
+            last = Node::create();
+            s->addChild(last);
+            last->runAction(RepeatForever::create(MoveBy::create(1, {1, 0})));
+        }
+        return last;
+    };
+    busy(scene, 20);
+    frames(1);
+    engine::Scene* next = engine::Scene::create();
+    Node* stays = busy(next, 30);
+    engine::Director::instance().replaceScene(next, 0.1f);
+    scene = nullptr;
+    frames(12);  // the fade ends, the old scene goes, and the actions step on
+    EXPECT_EQ(stays->getNumberOfRunningActions(), 1);
+}
+
 TEST_F(EngineTest, RemoveSelfAndStopAllInsideCallback) {
     Sprite* s = Sprite::create();
     scene->addChild(s);

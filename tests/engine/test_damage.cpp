@@ -39,8 +39,10 @@ PixelRect hull(const std::vector<PixelRect>& areas) {
 }
 
 std::string str(const PixelRect& r) {
-    return "[" + std::to_string(r.x0) + "," + std::to_string(r.y0) + "," + std::to_string(r.x1) + "," +
-           std::to_string(r.y1) + "]";
+    std::string s = "[";
+    for (int v : {r.x0, r.y0, r.x1, r.y1}) s += std::to_string(v) += ',';
+    s.back() = ']';
+    return s;
 }
 
 class DamageTest : public EngineTest {
@@ -350,11 +352,25 @@ TEST(DamageAreas, NearbyAreasMergeAndFarOnesStayApart) {
 TEST(PictureAreas, TheTableGivesEachPictureItsAreasAndSkipsBadLines) {
     auto dir = std::filesystem::temp_directory_path() / ("areas-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) writePng((dir / name).string(), 64, 32);
-    std::ofstream(dir / Resources::kAreaTable) << "a.png 4 2 50 20 10 5 30 10 11 6 20 8\n"
-                                                  "b.png 1 2 3\n"
-                                                  "c.png 0 0 64 32 0 0 65 32\n"
-                                                  "d.png 0 0 64 32 0 0 64 32 1 1 20\n";
+    // Every line but the first is skipped: of the wrong form, or naming rectangles that do not lie inside
+    // the 64 x 32 picture (also when the numbers overflow a sum).
+    const std::vector<std::string> skipped = {
+        "b.png 1 2 3",
+        "c.png 0 0 64 32 0 0 65 32",
+        "d.png 0 0 64 32 0 0 64 32 1 1 20",
+        "e.png 2147483647 0 2147483647 32 0 0 0 0",
+        "f.png 0 0 64 32 2147483000 2147483000 2147483000 2147483000",
+        "g.png 0 0 64 32 0 0 0 0 1 1 2147483647 2147483647",
+        "h.png 0 0 64 32 0 0 0 0 1 1 1 99999999999",
+        "i.png 0 0 64 32 0 0 0 0 -1 1 1 1",
+        "j.png 0 0 64 32 0 0 0 0 1 1 1 1x",
+    };
+    std::ofstream table(dir / Resources::kAreaTable);
+    table << "a.png 4 2 50 20 10 5 30 10 11 6 20 8\n";
+    for (const auto& line : skipped) table << line << "\n";
+    table.close();
+    writePng((dir / "a.png").string(), 64, 32);
+    for (const auto& line : skipped) writePng((dir / line.substr(0, 5)).string(), 64, 32);
     gLog.clear();
     setLogSink(&capture);
     auto& res = Resources::instance();
@@ -364,16 +380,23 @@ TEST(PictureAreas, TheTableGivesEachPictureItsAreasAndSkipsBadLines) {
                                 a->opaqueY, a->opaqueWidth, a->opaqueHeight, a->columnsX, a->columnsY,
                                 a->columnsWidth, a->columnsHeight}),
               (std::vector<int>{4, 2, 50, 20, 10, 5, 30, 10, 11, 6, 20, 8}));
-    for (const char* name : {"b.png", "c.png", "d.png"}) {  // bad line, outside the picture, a short one
-        const Texture* t = res.texture(name);
-        EXPECT_EQ(t->visibleWidth, 64) << name;
-        EXPECT_EQ(t->opaqueWidth, 0) << name;
+    for (const auto& line : skipped) {  // the whole picture, as one the table does not name
+        const Texture* t = res.texture(line.substr(0, 5));
+        EXPECT_EQ((std::vector<int>{t->visibleX, t->visibleY, t->visibleWidth, t->visibleHeight, t->opaqueWidth,
+                                    t->columnsWidth}),
+                  (std::vector<int>{0, 0, 64, 32, 0, 0}))
+            << line;
     }
     setLogSink(nullptr);
-    ASSERT_EQ(gLog.size(), 3u);
-    EXPECT_NE(gLog[0].find("line 2"), std::string::npos) << gLog[0];
-    EXPECT_NE(gLog[1].find("line 4"), std::string::npos) << gLog[1];
-    EXPECT_NE(gLog[2].find("c.png"), std::string::npos) << gLog[2];
+    // one line each, naming the table and the line
+    ASSERT_EQ(gLog.size(), skipped.size());
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        std::string where = (dir / Resources::kAreaTable).string() + " line " + std::to_string(i + 2);
+        EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                                [&](const std::string& m) { return m.find(where + ":") == 0 || m.find(where + " ") == 0; }),
+                  1)
+            << skipped[i];
+    }
     std::filesystem::remove_all(dir);
 }
 

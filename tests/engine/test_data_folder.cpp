@@ -66,13 +66,35 @@ TEST_F(DataFolderTest, OnlyAWholeFolderPassesAndTheMessageNamesFolderAndFiles) {
         {gaps, {gaps.string(), "incomplete", "2 of 3 files missing", "b.mp3", "c.plist"}},
         {foreign, {foreign.string(), "files.list"}},
         {empty, {empty.string(), "empty"}},
-        {linked, {linked.string(), "1 of 3 files missing (more.ttf)"}},
+        {linked, {linked.string(), "1 of 3 files missing ('more.ttf')"}},
         {root_ / "nowhere", {(root_ / "nowhere").string(), "does not exist"}},
     };
     for (const auto& c : cases) {
         std::string error = programs::checkDataFolder(c.dir.string());
         EXPECT_EQ(error.empty(), c.says.empty()) << c.dir << ": " << error;
         for (const auto& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << c.dir << ": " << error;
+    }
+}
+
+TEST_F(DataFolderTest, ListedNamesStayInsideTheFolderAndAreShownShortAndEscaped) {
+    // Names that lead out of the folder count for nothing, even where what they name exists.
+    for (const std::string& outside :
+         {std::string("/etc/passwd"), std::string("../../../../../../etc/passwd"), std::string("."),
+          std::string("a/../../x"), std::string("a\x1b[2J")}) {
+        const fs::path dir = root_ / "outside";
+        fs::remove_all(dir);
+        makeFolder(dir, {"a.png"}, {"a.png", outside});
+        const std::string error = programs::checkDataFolder(dir.string());
+        EXPECT_NE(error.find("not a name inside the folder"), std::string::npos) << outside << ": " << error;
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    }
+    // Missing names of 100,000 bytes: of letters, and of bytes that are not UTF-8.
+    for (const std::string& hostile : {std::string(100000, 'n'), std::string(100000, '\x80')}) {
+        makeFolder(root_ / "long", {"a.png"}, {"a.png", hostile});
+        const std::string error = programs::checkDataFolder((root_ / "long").string());
+        EXPECT_NE(error.find("1 of 2 files missing"), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+        EXPECT_EQ(error.find('\x80'), std::string::npos) << error.substr(0, 400);
     }
 }
 

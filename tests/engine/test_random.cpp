@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -56,6 +57,19 @@ TEST(RecordingAudio, IdsAreNeverReusedSoAStaleIdStopsNothingNewer) {
     EXPECT_NE(a, b);
     audio.stopEffect(a);  // stale: the newer loop keeps playing
     EXPECT_EQ(audio.loopingEffects(), std::vector<std::string>{"Mask.mp3"});
+}
+
+TEST(RecordingAudio, KeepsOnlyTheNewestCallsNobodyTookSoALongGameDoesNotGrow) {
+    engine::RecordingAudio audio;
+    const std::size_t made = engine::RecordingAudio::kKeptCalls * 3 + 5;
+    for (std::size_t i = 0; i < made; ++i) audio.stopEffect(audio.playEffect("Tap_" + std::to_string(i), true, 1, 0, 1));
+    EXPECT_EQ(audio.dropped(), made * 2 - engine::RecordingAudio::kKeptCalls);
+    auto calls = audio.take();
+    ASSERT_EQ(calls.size(), engine::RecordingAudio::kKeptCalls);
+    EXPECT_EQ(calls.back().op, "stopEffect");
+    EXPECT_EQ(calls.back().file, "Tap_" + std::to_string(made - 1));
+    EXPECT_EQ(audio.dropped(), 0u);
+    EXPECT_TRUE(audio.take().empty());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "EngineFixture.h"
 #include "engine/resources/Resources.h"
@@ -53,6 +56,51 @@ TEST_F(PictureSizeTest, PicturesLargerThanTheGameDrawsAreRefusedByNameOnce) {
             << gLog[i];
     }
     EXPECT_NE(gLog[0].find("16000 x 16000 pixels"), std::string::npos) << gLog[0];
+}
+
+// Files held in memory, as a source mounted in a folder's place.
+struct MemorySource : ResourceSource {
+    std::map<std::string, std::string> files;
+    bool has(const std::string& name) const override { return files.count(name) > 0; }
+    bool read(const std::string& name, std::string& out, std::string& error) const override {
+        if (!has(name)) return error = "not here", false;
+        out = files.at(name);
+        return true;
+    }
+};
+
+TEST_F(PictureSizeTest, AMountedFolderIsReadFromItsSourceAndNotFromTheDisk) {
+    auto& res = Resources::instance();
+    const std::string folder = (dir / "Archive").string() + "/";
+    fs::create_directories(folder);
+    writePngHeader(folder + "on-disk.png", 8, 8);
+    writePngHeader((dir / "header.png").string(), 40, 30);
+    std::ostringstream png;
+    png << std::ifstream(dir / "header.png", std::ios::binary).rdbuf();
+    auto source = std::make_shared<MemorySource>();
+    source->files = {{"inside.png", png.str()}, {"fire.plist", "<plist/>"}, {"bad.png", "not a picture"}};
+    res.addSearchPath(folder);
+    const Texture* inside = res.texture("inside.png");
+    const Texture* onDisk = res.texture("on-disk.png");
+    ASSERT_FALSE(inside->valid);
+    ASSERT_TRUE(onDisk->valid);
+
+    res.mount(folder, source);
+    EXPECT_TRUE(inside->valid) << "a picture missing before is found in the source";
+    EXPECT_EQ(inside->width, 40);
+    EXPECT_EQ(inside->fullPath, folder + "inside.png");
+    EXPECT_EQ(inside->source, source);
+    EXPECT_EQ(inside->sourceName, "inside.png");
+    EXPECT_FALSE(onDisk->valid) << "what lies on disk in the folder is not read";
+    std::string text;
+    EXPECT_TRUE(res.readFile("fire.plist", text));
+    EXPECT_EQ(text, "<plist/>");
+    EXPECT_FALSE(res.texture("bad.png")->valid);
+
+    res.mount(folder, nullptr);
+    EXPECT_FALSE(inside->valid);
+    EXPECT_TRUE(onDisk->valid);
+    EXPECT_EQ(onDisk->source, nullptr);
 }
 
 }  // namespace

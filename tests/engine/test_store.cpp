@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -108,6 +109,75 @@ TEST_F(StoreTest, BadFilesReadAsAbsentAreKeptAsideAndReportedOnce) {
     write(path, "junk 2");
     FileStore again(path);
     EXPECT_EQ(read(path + ".corrupt.1"), "junk 2");
+}
+
+TEST_F(StoreTest, WhatIsNoStoreFileIsNamedForWhatItIsRefusedUnreadAndKeptAside) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* said;
+        fs::file_type kept;
+    } cases[] = {
+        {"a folder",
+         [](const std::string& p) {
+             fs::create_directories(p);
+             write(p + "/mine.txt", "kept");
+         },
+         "it is a folder, not a file", fs::file_type::directory},
+        // 200 MB that take no room on the disk; read whole they would take the game to a gigabyte
+        {"a huge file", [](const std::string& p) { fs::resize_file((write(p, ""), p), 200u << 20); },
+         "it is 209715200 bytes, far more than a store ever holds", fs::file_type::regular},
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is not a regular file", fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(path);
+        gLog.clear();
+        resetLogOnce();
+        FileStore s(path);
+        EXPECT_TRUE(s.wasCorrupt());
+        ASSERT_EQ(gLog.size(), 1u);
+        EXPECT_NE(gLog[0].find(c.said), std::string::npos) << gLog[0];
+        EXPECT_NE(gLog[0].find("kept aside as " + path + ".corrupt"), std::string::npos) << gLog[0];
+        EXPECT_EQ(fs::symlink_status(path + ".corrupt").type(), c.kept);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        s.setIntegerForKey("A", 5);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(FileStore(path).getIntegerForKey("A"), 5);
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_directories(path);
+    write(path + "/mine.txt", "kept");
+    FileStore s(path);
+    EXPECT_EQ(read(path + ".corrupt/mine.txt"), "kept") << "a folder is kept aside whole";
+}
+
+TEST_F(StoreTest, ASaveLockThatIsASymbolicLinkIsReplacedNeverFollowed) {
+    const std::string target = (dir / "elsewhere").string();
+    for (const bool targetExists : {false, true}) {
+        SCOPED_TRACE(targetExists ? "pointing at a file" : "pointing nowhere");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (targetExists) write(target, "someone's");
+        fs::create_symlink(target, path + ".lock");
+        gLog.clear();
+        resetLogOnce();
+        FileStore s(path);
+        s.setIntegerForKey("A", 1);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(FileStore(path).getIntegerForKey("A"), 1);
+        EXPECT_EQ(fs::exists(target), targetExists) << "nothing is made where the link pointed";
+        if (targetExists) {
+            EXPECT_EQ(read(target), "someone's");
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path + ".lock")));
+        ASSERT_EQ(gLog.size(), 1u);
+        EXPECT_NE(gLog[0].find("was a symbolic link"), std::string::npos) << gLog[0];
+    }
 }
 
 TEST_F(StoreTest, FailedSaveReportsAndKeepsThePreviousFile) {

@@ -313,13 +313,14 @@ TEST_F(EngineTest, ANodesManyActionsAndTimersGrowAndShrink) {
     Node* n = Node::create();
     scene->addChild(n);
     std::vector<int> fired;
+    auto key = [](int t) { return std::string(1, 'k') += std::to_string(t); };  // "k0" ... "k4"
     auto check = [&](const std::vector<int>& tags, const std::vector<int>& keys) {
         EXPECT_EQ(n->getNumberOfRunningActions(), static_cast<int>(tags.size()));
         for (int t = 0; t < 5; ++t) {
             bool on = std::find(tags.begin(), tags.end(), t) != tags.end();
             EXPECT_EQ(n->getActionByTag(t) != nullptr, on) << "tag " << t;
             bool scheduled = std::find(keys.begin(), keys.end(), t) != keys.end();
-            EXPECT_EQ(n->isScheduled("k" + std::to_string(t)), scheduled) << "key " << t;
+            EXPECT_EQ(n->isScheduled(key(t)), scheduled) << "key " << t;
         }
     };
     for (int round = 0; round < 2; ++round) {
@@ -327,7 +328,7 @@ TEST_F(EngineTest, ANodesManyActionsAndTimersGrowAndShrink) {
             Action* a = RepeatForever::create(RotateBy::create(1, 10));
             a->setTag(t);
             n->runAction(a);
-            n->schedule([&fired, t](float) { fired.push_back(t); }, 0, "k" + std::to_string(t));
+            n->schedule([&fired, t](float) { fired.push_back(t); }, 0, key(t));
         }
         check({0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
         n->stopActionByTag(1);

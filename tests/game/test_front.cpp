@@ -34,7 +34,7 @@ class FrontTest : public ShellTest {
         engine::Director::instance().replaceScene(s);
         t0 = engine::Director::instance().frame();
         host::takeHostLog();
-        audio.take();
+        built = audio.take();
         return static_cast<game::HelloWorld*>(s->getChildren()[0]);
     }
     void at(double seconds) {
@@ -73,6 +73,7 @@ class FrontTest : public ShellTest {
     }
     std::vector<std::vector<std::string>> unzipArgs;
     unsigned long long t0 = 0;
+    std::vector<engine::RecordingAudio::Call> built;  // the audio calls the title made as it was built
 };
 
 TEST_F(FrontTest, SplashAsksForUnpackingOnItsFirstFrameAndFadesToTheTitle) {
@@ -227,7 +228,8 @@ TEST_F(FrontTest, TitleBuiltWithSoundOffStartsNoMusic) {
     game::MUSIC = 0;
     game::HelloWorld* t = title();
     (void)t;
-    auto& all = audio.all();
+    auto& all = built;
+    ASSERT_GE(all.size(), 2u);
     const bool started = std::any_of(all.end() - 2, all.end(), [](auto& c) { return c.op == "playMusic"; });
     EXPECT_FALSE(started);
     EXPECT_EQ(all.back().op, "pauseMusic");

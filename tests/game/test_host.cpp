@@ -13,10 +13,13 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/resources/Resources.h"
 #include "game/bridge/Host.h"
+#include "host/desktop/AppFolders.h"
 #include "host/desktop/HostActivity.h"
 #include "host/desktop/Unpack.h"
 #include "test_app_fixture.h"
+#include "tests/engine/PngHeader.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ void makeZip(const std::string& path, const std::vector<Entry>& entries, const c
     ASSERT_NE(za, nullptr);
     for (const Entry& e : entries) {
         zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
-        zip_int64_t idx = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        zip_int64_t idx = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_GUESS);
         ASSERT_GE(idx, 0) << e.name;
         if (password) {
             ASSERT_EQ(zip_file_set_encryption(za, idx, ZIP_EM_AES_256, password), 0);
@@ -65,9 +68,17 @@ class UnpackTest : public ::testing::Test {
     void SetUp() override {
         root = platform::makeTempDir("sl-unpack-");
         data = root + "data/";
-        fs::create_directories(data + "Archive");
-        std::ofstream(data + "Archive/old.png") << "earlier";
+        // What an earlier archive left unpacked.
+        makeZip(root + "Earlier.zip", {{"old.png", "earlier"}});
+        ASSERT_EQ(host::unpackArchive(root + "Earlier.zip", kPassword, data).status,
+                  host::UnpackStatus::Unpacked);
         archive = root + "Archive.zip";
+    }
+    // A folder an unpack that was stopped left, as it left it: with the stamp and what it had written.
+    static void leftover(const std::string& dir, const char* stamp, const std::string& file) {
+        fs::create_directories(fs::path(dir + file).parent_path());
+        std::ofstream(dir + "/.stitchloft-archive") << stamp;
+        std::ofstream(dir + file) << "half";
     }
     void TearDown() override { fs::remove_all(root); }
     std::string root, data, archive;
@@ -214,9 +225,8 @@ TEST_F(UnpackTest, LeftoversOfAStoppedUnpackGoButNeverThoseOfOneStillRunning) {
     makeZip(archive, {{"a.png", "AAAA"}});
     ASSERT_EQ(host::unpackArchive(archive, kPassword, data).status, host::UnpackStatus::Unpacked);
     const std::string running = data + ".Archive.unpack-Running", killed = data + ".Archive.old-Killed";
-    fs::create_directories(running + "/sub");
-    std::ofstream(running + "/sub/x.png") << "half";
-    fs::create_directories(killed + "/Archive");
+    leftover(running, "unpacking", "/sub/x.png");
+    leftover(killed, "put aside", "/Archive/a.png");
 
     // Another copy of the game holds the folder's lock while it unpacks: this one waits and touches nothing.
     const int other = ::open(data.c_str(), O_RDONLY | O_DIRECTORY);
@@ -257,6 +267,88 @@ TEST_F(UnpackTest, AnOldFolderLosesItsUnpackedArchiveAndNothingElse) {
     EXPECT_TRUE(fs::exists(data + "Archive/mine.png"));
 }
 
+TEST_F(UnpackTest, WhatTheGameDidNotMakeIsNeverReplacedOrRemoved) {
+    makeZip(archive, {{"a.png", "AAAA"}});
+    const std::string print = slurp(data + "Archive/.stitchloft-archive");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    // Each leaves data/ with the user's own things where the game keeps its own; a real stamp lies outside.
+    const std::vector<Case> cases = {
+        {"a folder of the user's",
+         [&] {
+             fs::create_directories(data + "Archive");
+             std::ofstream(data + "Archive/mine.png") << "mine";
+         }},
+        {"a stamp that is a link to a real one",
+         [&] {
+             fs::create_directories(data + "Archive");
+             std::ofstream(root + "stamp") << print;
+             std::ofstream(data + "Archive/mine.png") << "mine";
+             fs::create_symlink(root + "stamp", data + "Archive/.stitchloft-archive");
+         }},
+        {"a stamp of another program's making",
+         [&] {
+             fs::create_directories(data + "Archive");
+             std::ofstream(data + "Archive/.stitchloft-archive") << "keep me";
+             std::ofstream(data + "Archive/mine.png") << "mine";
+         }},
+        {"a file", [&] { std::ofstream(data + "Archive") << "mine"; }},
+        {"a link to a folder the game made",
+         [&] {
+             ASSERT_EQ(host::unpackArchive(archive, kPassword, root + "elsewhere/").status,
+                       host::UnpackStatus::Unpacked);
+             fs::create_directory_symlink(root + "elsewhere/Archive", data + "Archive");
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        fs::remove_all(root + "elsewhere");
+        fs::create_directories(data);
+        c.make();
+        // Folders named as the unpacker names its own, holding the user's files.
+        for (const char* name : {".Archive.unpack-mine", ".Archive.old-mine"}) {
+            fs::create_directories(data + name);
+            std::ofstream(data + name + "/mine.png") << "mine";
+        }
+        const auto before = tree(root);
+        auto r = host::unpackArchive(archive, kPassword, data);
+        EXPECT_EQ(r.status, host::UnpackStatus::InTheWay) << c.what << ": " << r.message;
+        EXPECT_NE(r.message.find(data + "Archive is not the game's"), std::string::npos) << r.message;
+        EXPECT_EQ(host::removeUnpacked(data), 0) << c.what;
+        EXPECT_EQ(tree(root), before) << c.what;
+    }
+    // An empty folder loses nothing: the archive is unpacked into its place.
+    fs::remove_all(data);
+    fs::create_directories(data + "Archive");
+    EXPECT_EQ(host::unpackArchive(archive, kPassword, data).status, host::UnpackStatus::Unpacked);
+    EXPECT_EQ(slurp(data + "Archive/a.png"), "AAAA");
+}
+
+TEST_F(UnpackTest, ADataFolderThatIsTheCacheFolderSpelledOtherwiseKeepsWhatTheCacheHolds) {
+    std::ofstream(data + "gl-program.bin") << "linked program";
+    fs::create_directory_symlink(root + "data", root + "link");
+    // As XDG_DATA_HOME=/x/./ and XDG_CACHE_HOME=/x give them, and through a link.
+    for (const std::string& spelled : {root + "./data/", root + "data/./", root + "link/", root + "data"})
+        EXPECT_EQ(host::tidyDataFolder({spelled, data, ""}), 0) << spelled;
+    EXPECT_EQ(slurp(data + "Archive/old.png"), "earlier");
+    EXPECT_EQ(slurp(data + "gl-program.bin"), "linked program");
+    // A cache folder of its own: the data folder loses both.
+    fs::create_directories(root + "cache");
+    EXPECT_EQ(host::tidyDataFolder({root + "./data/", root + "cache/", ""}), 2);
+}
+
+TEST_F(UnpackTest, NamesThatAreNotUtf8AreFoundAgainAtTheNextStart) {
+    // Stored without the UTF-8 flag: readers that convert names take the byte as a CP437 character.
+    makeZip(archive, {{"caf\xe9.png", "cafe"}, {"a.png", "A"}});
+    auto r = host::unpackArchive(archive, kPassword, data);
+    ASSERT_EQ(r.status, host::UnpackStatus::Unpacked) << r.message;
+    EXPECT_EQ(slurp(data + "Archive/caf\xe9.png"), "cafe") << "written by the archive's own bytes";
+    r = host::unpackArchive(archive, kPassword, data);
+    EXPECT_EQ(r.status, host::UnpackStatus::AlreadyUnpacked) << r.message;
+}
+
 TEST_F(UnpackTest, HostileNamesAreRefusedWithShortTrueMessages) {
     std::string deep;
     for (int i = 0; i < 2000; ++i) deep += "d/";
@@ -279,8 +371,23 @@ TEST_F(UnpackTest, HostileNamesAreRefusedWithShortTrueMessages) {
         EXPECT_LT(r.message.size(), archive.size() + 160) << r.message;
         EXPECT_EQ(slurp(data + "Archive/old.png"), "earlier");
     }
-    // Shown names never break a line or a character.
-    EXPECT_EQ(host::shownName("a\nb"), "'a\\x0ab'");
+    // Shown names never break a line or a character, never reach the terminal as controls, and stay short
+    // whatever bytes they are made of.
+    const std::pair<std::string, std::string> shownAs[] = {
+        {"a\nb", "'a\\x0ab'"},
+        {"bell\x07 esc\x1b[2J", "'bell\\x07 esc\\x1b[2J'"},
+        {"c1\xc2\x9b", "'c1\\xc2\\x9b'"},         // U+009B, a terminal's control sequence introducer
+        {"latin1 caf\xe9", "'latin1 caf\\xe9'"},  // not UTF-8
+        {"over-long \xc0\xaf", "'over-long \\xc0\\xaf'"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+    };
+    for (const auto& [name, shown] : shownAs) EXPECT_EQ(host::shownName(name), shown);
+    for (const std::string& hostile : {std::string(100000, '\x80'), std::string(100000, '\x1b')}) {
+        const std::string shown = host::shownName(hostile);
+        EXPECT_LT(shown.size(), 400u) << shown.substr(0, 400);
+        EXPECT_NE(shown.find("(100000 bytes)"), std::string::npos);
+        EXPECT_EQ(shown.find_first_of(std::string("\x1b\x80", 2)), std::string::npos);
+    }
     std::string accents;
     for (int i = 0; i < 100; ++i) accents += "\xc3\xa9";
     const std::string shown = host::shownName(accents);
@@ -328,6 +435,9 @@ class DesktopHostTest : public ShellTest {
             << "archive_password=" << kPassword << "\narchive=Archive.zip\n"
             << "rate_page=https://example.org/rate\nmore_games_page=file:///etc\n";
         launch();
+        installHost();
+    }
+    void installHost() {
         host::uninstallDesktopHost();
         host::DesktopHostOptions o;
         o.resourceDir = res;
@@ -398,6 +508,82 @@ TEST_F(DesktopHostTest, SimulatorFormUnpacksAtOnceAndCallsBackNextFrame) {
     auto log = host::takeHostLog();
     ASSERT_GE(log.size(), 1u);  // (the splash asks again on its first frame)
     EXPECT_EQ(log[0].args, (std::vector<std::string>{dataDir, "***"}));
+}
+
+TEST_F(DesktopHostTest, AnArchiveThatCannotBeUnpackedIsReadInPlaceSaidOnceAndNothingOfTheUsersIsTouched) {
+    writePngHeader(res + "header.png", 32, 16);
+    const std::string png = slurp(res + "header.png"), folderAsFile = dataDir.substr(0, dataDir.size() - 1);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* password;  // the archive's
+        bool readInPlace;
+        const char* says;
+        bool noFolder = false;  // no home: the writable folder is "", its Archive/ relative
+    };
+    const std::vector<Case> cases = {
+        {"there is no folder", [] { engine::Resources::instance().addSearchPath("Archive/"); }, kPassword,
+         true, "there is no folder to unpack it into", true},
+        {"the folder cannot be made",
+         [&] {
+             fs::remove_all(dataDir);
+             std::ofstream(folderAsFile) << "a file";
+         },
+         kPassword, true, "cannot make a temporary folder"},
+        {"a folder of someone else's in the way",
+         [&] {
+             fs::create_directories(dataDir + "Archive");
+             std::ofstream(dataDir + "Archive/Extra.png") << "the user's own";
+         },
+         kPassword, true, "Archive is not the game's"},
+        {"in the way, and the wrong password",
+         [&] {
+             fs::create_directories(dataDir + "Archive");
+             std::ofstream(dataDir + "Archive/Extra.png") << "the user's own";
+         },
+         "other", false, "wrong password; going on with the resources that came with the app"},
+    };
+    int expectedCallbacks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeZip(res + "Archive.zip", {{"Extra.png", png}}, c.password);
+        c.make();
+        shelltest::logLines().clear();
+        engine::resetLogOnce();
+        for (int ask = 0; ask < 2; ++ask) {
+            game::Host::callStatic(game::kHostActivityClass, "unzipResources", kUnzipSig,
+                                   {c.noFolder ? "" : dataDir, kPassword});
+            host::waitForUnpack();
+            frames(1);
+        }
+        expectedCallbacks += c.readInPlace ? 1 : 0;  // the second ask finds it read in place already
+        EXPECT_EQ(callbacks, expectedCallbacks);
+        const engine::Texture* t = engine::Resources::instance().texture("Extra.png");
+        EXPECT_EQ(t->valid, c.readInPlace);
+        EXPECT_EQ(t->width, c.readInPlace ? 32 : 0);
+        EXPECT_EQ(t->source != nullptr, c.readInPlace);  // not the user's file of that name
+        int said = 0, reasons = 0;
+        for (auto& line : shelltest::logLines()) {
+            said += line.find("files are read from the archive itself") != std::string::npos;
+            reasons += line.find(c.says) != std::string::npos;
+        }
+        EXPECT_EQ(said, c.readInPlace ? 1 : 0);
+        EXPECT_GE(reasons, 1);
+        if (c.noFolder) {
+            EXPECT_EQ(t->fullPath, "Archive/Extra.png");
+        } else if (fs::is_regular_file(folderAsFile)) {
+            EXPECT_EQ(slurp(folderAsFile), "a file");
+            fs::remove(folderAsFile);
+        } else {
+            EXPECT_EQ(tree(dataDir), (std::set<std::string>{"Archive", "Archive/Extra.png"}));
+            EXPECT_EQ(slurp(dataDir + "Archive/Extra.png"), "the user's own");
+        }
+        // A new host starts from the disk.
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        installHost();
+        EXPECT_FALSE(engine::Resources::instance().texture("Extra.png")->valid);
+    }
 }
 
 TEST_F(DesktopHostTest, BackKeyQuitsWithTheStoreSavedUnlessKiosk) {

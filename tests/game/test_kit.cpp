@@ -337,3 +337,102 @@ TEST_F(KitTest, BuildingAPlaySceneStopsALeftoverToolLoopAndChatVoice) {
 }
 
 }  // namespace
+
+// One voice at a time: a praise word waits for a spoken line to end, a line stops the praise that plays or
+// waits, a praise stops the one before, and a waiting praise goes with its scene.
+class VoiceTest : public KitTest {
+  protected:
+    // The voice files played since the last call, with the time each started.
+    std::vector<std::pair<double, std::string>> voices() {
+        std::vector<std::pair<double, std::string>> out;
+        for (const auto& c : audio.take())
+            if (c.op == "playEffect" && game::isVoiceFile(c.file)) out.emplace_back(c.t, c.file);
+        return out;
+    }
+    std::vector<std::string> effects() {
+        std::vector<std::string> out;
+        for (const auto& c : audio.take())
+            if (c.op == "playEffect") out.push_back(c.file);
+        return out;
+    }
+};
+
+TEST_F(VoiceTest, PraiseWaitsForTheLineAndPlaysAtItsEnd) {
+    KitProbe* p = probe("Dress_Size");
+    const double start = engine::Director::instance().time();
+    game::Bridge_Mp3::ITEM_Method(3);  // "Which dress would you like? Pick one."
+    const double line = game::soundSeconds("Chat_S3.mp3");
+    ASSERT_GT(line, 1.0);
+    voices();
+    p->Vocal_Sound();
+    EXPECT_TRUE(voices().empty()) << "the praise started over the line";
+    wait(line + 0.1);
+    auto v = voices();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NEAR(v[0].first - start, line, 1.0 / 60 + 1e-6);
+    // With the line over, a praise plays at once and stops the one before.
+    const unsigned before = game::VocalSound;
+    game::Bridge_Mp3::Vocal_Sound();
+    auto calls = audio.take();
+    ASSERT_EQ(calls.size(), 3u);  // the kept praise stopped, the kit's praise stopped, the new one
+    EXPECT_EQ(calls[0].id, before);
+    EXPECT_EQ(calls[1].op, "stopEffect");
+    EXPECT_EQ(calls[2].op, "playEffect");
+}
+
+TEST_F(VoiceTest, ALineStopsThePraisePlayingAndDropsTheOneWaiting) {
+    KitProbe* p = probe("Dress_Size");
+    p->Vocal_Sound();
+    auto calls = audio.take();
+    ASSERT_EQ(calls.size(), 1u);
+    const unsigned praise = calls[0].id;
+    game::Bridge_Mp3::ITEM_Method(4);
+    calls = audio.take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back().file, "Chat_S4.mp3");
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end() - 1,
+                            [&](const auto& c) { return c.op == "stopEffect" && c.id == praise; }))
+        << "the praise ran on under the line";
+
+    p->Vocal_Sound();  // waits for line 4
+    game::Bridge_Mp3::ITEM_Method(6);
+    audio.take();
+    wait(game::soundSeconds("Chat_S6.mp3") + 0.5);
+    EXPECT_TRUE(voices().empty()) << "the praise that waited for the first line played after the second";
+}
+
+TEST_F(VoiceTest, AWaitingPraiseGoesWithItsSceneAndAKeptIdIsNotTaken) {
+    KitProbe* p = probe("Dress_Size");
+    game::Bridge_Mp3::ITEM_Method(3);
+    game::Bridge_Mp3::Vocal_Sound();
+    p->Start_Sound("Twizzer.mp3");  // a tool loop takes VocalSound while the praise waits
+    const unsigned loop = game::VocalSound;
+    wait(game::soundSeconds("Chat_S3.mp3") + 0.1);
+    EXPECT_EQ(game::VocalSound, loop) << "the praise took the tool loop's id";
+    p->Stop_Sound();
+
+    p = probe("Dress_Size");
+    game::Bridge_Mp3::ITEM_Method(3);
+    p->Vocal_Sound();
+    probe("Dress_Select");  // the next scene, speaking nothing yet
+    voices();
+    wait(game::soundSeconds("Chat_S3.mp3") + 0.1);
+    EXPECT_TRUE(voices().empty()) << "a praise of the scene left played in the next";
+}
+
+TEST_F(VoiceTest, VoicesAndEffectsEachHaveTheirOwnSwitch) {
+    KitProbe* p = probe("Dress_Size");
+    game::VOICES_ON = 0;
+    game::Bridge_Mp3::ITEM_Method(3);
+    p->Vocal_Sound();
+    p->Tap_Sound();
+    EXPECT_EQ(effects(), std::vector<std::string>{"Tap_10.mp3"});
+    game::VOICES_ON = 1;
+    game::EFFECTS_ON = 0;
+    p->Tap_Sound();
+    p->Start_Sound("Twizzer.mp3");
+    game::Bridge_Mp3::ITEM_Method(3);
+    EXPECT_EQ(effects(), std::vector<std::string>{"Chat_S3.mp3"});
+    EXPECT_EQ(game::VocalSoundFlag, 1) << "a tool loop that does not sound is still marked running";
+    p->Stop_Sound();
+}

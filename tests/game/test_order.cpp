@@ -125,8 +125,9 @@ TEST_F(DressSelectTest, FirstTakeBringsNextInWithAVoiceLaterTakesOnlyChangeTheDr
     EXPECT_EQ(game::STORE_WEAR, 4);
     EXPECT_EQ(preview()->dumpPicture(), "DC_Cloth_Cut_4_1.png");
     EXPECT_EQ(count(first, "Sparkle_S_"), 1);
-    EXPECT_EQ(count(first, "Vocal_S_"), 1);
+    EXPECT_EQ(count(first, "Vocal_S_"), 0) << "the praise started over the tailor's question";
     wait(1.1);
+    EXPECT_EQ(count(effects(), "Vocal_S_"), 1) << "the praise did not follow the question";
     EXPECT_FLOAT_EQ(nextButton()->getPositionX(), 708.0f);
     EXPECT_TRUE(nextButton()->isTouchEnabled());
     EXPECT_EQ(nextButton()->getTag(), 1);
@@ -150,6 +151,8 @@ TEST_F(DressSelectTest, FrameTouchTakesTheShownDressOnceWithoutChangingIt) {
     tap({384, 600});
     EXPECT_EQ(nextButton()->getTag(), 1);
     EXPECT_EQ(game::STORE_WEAR, 5);
+    EXPECT_EQ(count(effects(), "Vocal_S_"), 0) << "the praise started over the tailor's question";
+    wait(2.7);
     EXPECT_EQ(count(effects(), "Vocal_S_"), 1);
     tap({384, 600});
     EXPECT_TRUE(effects().empty()) << "the frame reacted after a dress was taken";

@@ -9,7 +9,8 @@ one full-screen textured quad a frame, in one run:
   - what the first visit transfers: before the first frame and in all (the site is served as a static host
     serves it, gzip -9 when the browser asks for it, a 304 for a copy still fresh);
   - the time to the first frame over an emulated line of 4 and 10 Mbit/s (DevTools network emulation, 20 ms
-    latency): cold (empty cache), warm (a second visit) and offline (after a visit);
+    latency): cold (no HTTP cache, no worker), warm (a second visit, which then goes on until the site's
+    worker keeps its offline copy) and offline (after that);
   - Lighthouse's four scores (mobile defaults), from npm's `lighthouse` run on the same chromium (installed
     with npm into the cache folder given by --lighthouse the first time).
 
@@ -190,10 +191,24 @@ def bare(b, url):
     return measure(b, game=False)
 
 
-def transfer(b, site, url):
-    """What a first visit (empty cache) fetches before its first frame and by the end of the dress choice."""
+def forget(b, url):
+    """A browser that never saw the site: no HTTP cache, and no worker or offline copy of the site's."""
     b.send("Network.enable")
     b.send("Network.clearBrowserCache")
+    origin = "/".join(url.split("/")[:3])
+    b.send("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "service_workers,cache_storage"})
+
+
+def kept_offline(b, timeout=120):
+    """Waits until the site's worker holds the page's build (a visit longer than the first frame)."""
+    b.wait_for("navigator.serviceWorker && navigator.serviceWorker.controller && caches.keys().then((k) => "
+               "k.includes('stitchloft-' + StitchApp.build))", timeout, "the offline copy")
+
+
+def transfer(b, site, url):
+    """What a first visit (empty cache) fetches before its first frame and by the end of the dress choice."""
+    b.navigate("about:blank")
+    forget(b, url)
     b.navigate(url)
     b.wait_for("typeof Module === 'object' && Module.firstFrameMs", 120, "the first frame")
     first = b.evaluate("Module.firstFrameMs")
@@ -237,8 +252,8 @@ def gzip_size(path):
 def first_frames(b, url, mbits):
     """Time to the first frame over a line of `mbits`: cold, warm, then offline."""
     out = {}
-    b.send("Network.enable")
-    b.send("Network.clearBrowserCache")
+    b.navigate("about:blank")
+    forget(b, url)
     rate = mbits * 1e6 / 8
     for kind in ("cold", "warm", "offline"):
         b.send("Network.emulateNetworkConditions", {"offline": kind == "offline", "latency": 20,
@@ -251,6 +266,13 @@ def first_frames(b, url, mbits):
             out[kind] = round(ms)
         except BrowserError as e:
             out[kind] = "no first frame (%s)" % str(e).split(" for ")[0]
+            continue
+        if kind == "warm":
+            # the visit goes on until the worker keeps the site (the later pictures come first)
+            try:
+                kept_offline(b, 120)
+            except BrowserError as e:
+                out["kept offline"] = str(e).split(" for ")[0]
     b.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
                                                "uploadThroughput": -1})
     return out

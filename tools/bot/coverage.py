@@ -3,12 +3,13 @@
 2, 4, 6), every cloth colour (12) and every thread reel (8) has been played at least once, and reports each
 visit's virtual time and result.
 
-  coverage.py --sim build/default/stitchloft-sim [--jobs 4] [--max-visits 90] [--json FILE]
+  coverage.py --sim build/default/stitchloft-sim [--jobs 4] [--max-visits 90] [--json FILE] [--assist]
 
 Several games run side by side (one simulator each, seeds 1..jobs); each visit takes the next dress still
 missing for the kind of customer who came in, and the next colour and thread still missing. A visit whose
 recorded dress, colour or thread differs from the one picked counts as a failure. Exit status 0 when every
-visit completed and everything was covered.
+visit completed and everything was covered. With --assist the game's assist mode is on and the bot plays with
+taps only.
 """
 import argparse
 import io
@@ -58,7 +59,7 @@ class Needs:
                 self.thread.insert(0, picked["thread"])
 
 
-def game(sim_path, seed, needs, max_visits, results, out_lock):
+def game(sim_path, seed, needs, max_visits, results, out_lock, assist=False):
     picked_by_visit = {}
 
     def picks_for(v):
@@ -116,7 +117,7 @@ def game(sim_path, seed, needs, max_visits, results, out_lock):
                 flush=True)
 
     # Visits are played in batches so that a game stops soon after everything is covered.
-    stitchbot.run_until(sim_path, seed, max_visits, picks_for, out=Lines(), stop=needs.done)
+    stitchbot.run_until(sim_path, seed, max_visits, picks_for, out=Lines(), stop=needs.done, assist=assist)
 
 
 def main():
@@ -125,10 +126,12 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--max-visits", type=int, default=90, help="per game")
     ap.add_argument("--json", help="write every visit's record here")
+    ap.add_argument("--assist", action="store_true", help="the assist mode on, played with taps only")
     args = ap.parse_args()
     needs, results, out_lock = Needs(), [], threading.Lock()
     t0 = time.time()
-    threads = [threading.Thread(target=game, args=(args.sim, seed, needs, args.max_visits, results, out_lock))
+    threads = [threading.Thread(target=game, args=(args.sim, seed, needs, args.max_visits, results, out_lock,
+                                                   args.assist))
                for seed in range(1, args.jobs + 1)]
     for t in threads:
         t.start()

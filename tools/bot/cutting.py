@@ -61,10 +61,21 @@ def rub(sim, tree, n, done_picture):
     if tool is None or tool["actions"] == 0:
         sim.wait(0.3)
         return
-    hand = Hand(sim, step=14)
-    hand.down(free_point(tree, tool))
     x, y, w, h = cloth["box"]
     cx, cy = x + w / 2, y + h * 0.45
+    if sim.taps_only:  # tap the tool, then hold it still on the cloth until the bar is full
+        sim.tap(free_point(tree, tool))
+        sim.frames(2)
+        sim.down((cx, cy))
+        for _ in range(12):
+            sim.wait(0.5)
+            if find(sim.dump(), picture=done_picture) is not None:
+                break
+        sim.up((cx, cy))
+        sim.wait(0.3)
+        return
+    hand = Hand(sim, step=14)
+    hand.down(free_point(tree, tool))
     for rounds in range(8):
         for p in ((cx - 150, cy - 80), (cx + 150, cy - 80), (cx + 150, cy + 80), (cx - 150, cy + 80)):
             hand.slide(p)
@@ -90,6 +101,8 @@ def first_dot(sim, tree, tool, where):
     hand.down(free_point(tree, tool), settle=2)
     off, tree = learn_offset(sim, hand, nudge=(0, 6))
     target = where(tree) or where(sim.dump())
+    if target is None and sim.taps_only:
+        target = hint_tip(sim.dump())  # the dots show once the tool moves: the hand taps where the first is
     if target is None:
         hand.up()
         sim.wait(0.3)
@@ -126,6 +139,16 @@ def follows(tool, hand):
 
 def trace_outline(sim, tree, pen):
     """Picks the pen up from the cloth and joins the dots in number order until the pen is put down."""
+    if sim.taps_only:  # a tap on each dot in turn: the pen hops there
+        for _ in range(30):
+            target = next_outline_target(tree)
+            if target is None or lifted(tree, 3) is None:
+                break
+            sim.tap(target)
+            sim.wait(0.5)
+            tree = sim.dump()
+            sim.shoot("pen-tracing")
+        return
     hand = Hand(sim)
     hand.down(free_point(tree, pen))
     off, tree = learn_offset(sim, hand, nudge=(3, 3))
@@ -203,6 +226,22 @@ def cut_along(sim, tree, scissors, s):
                 rest.remove(c)
                 here = c
         s.setdefault("cut_order", {})[key] = order
+    if sim.taps_only:
+        # A tap on each dot in turn, the scissors hopping there: the next is the open dot the hint hand runs to
+        # first (the dots keep their place in the run as their tag).
+        for _ in range(40):
+            todo = [d for d in cut_dots(tree) if d["color"] != GREEN and d.get("visible", True)]
+            if not todo or lifted(tree, 5) is None:
+                break
+            sim.tap(centre(min(todo, key=lambda d: d.get("tag", 0))))
+            sim.wait(0.5)
+            tree = sim.dump()
+            sim.shoot("cutting")
+            if find(tree, picture="CC_Tool_Up_5_1.png") is None and find(tree, picture="CC_Tool_Up_5_2.png") is None:
+                sim.wait(0.8)  # a waste piece falls away; the scissors rest
+                return
+        sim.wait(0.5)
+        return
     hand = Hand(sim)
     hand.down(free_point(tree, scissors))
     off, tree = learn_offset(sim, hand, nudge=(0, 4))

@@ -10,13 +10,22 @@ class Hand:
         self.step = step  # canvas units per frame while sliding
         self.at = None
 
+    # In a taps-only visit (the assist mode) the finger taps where it would go down, follows its way in
+    # thought only, and taps where it would lift: the game carries the tool between the two taps.
     def down(self, p, settle=1):
         self.at = (float(p[0]), float(p[1]))
-        self.sim.down(self.at)
+        self.moved = False
+        if self.sim.taps_only:
+            self.sim.tap(self.at)
+        else:
+            self.sim.down(self.at)
         self.sim.frames(settle)
 
     def move(self, p, frames=1):
         self.at = (float(p[0]), float(p[1]))
+        self.moved = True
+        if self.sim.taps_only:
+            return
         self.sim.move(self.at)
         self.sim.frames(frames)
 
@@ -33,7 +42,12 @@ class Hand:
     def up(self, settle=1):
         if self.at is None:
             return
-        self.sim.up(self.at)
+        if self.sim.taps_only:
+            if self.moved:
+                self.sim.tap(self.at)
+                self.sim.wait(0.6)  # the carried thing glides there
+        else:
+            self.sim.up(self.at)
         self.at = None
         self.sim.frames(settle)
 
@@ -56,7 +70,10 @@ def _near_screen(n):
 
 
 def learn_offset(sim, hand, picture="dott_sprite.png", nudge=(4, 0)):
-    """Nudges the held tool once and reads where its working dot stands relative to the finger."""
+    """Nudges the held tool once and reads where its working dot stands relative to the finger. In the assist
+    mode tools work right under the finger."""
+    if sim.taps_only:
+        return (0.0, 0.0), sim.dump()
     x, y = hand.at
     hand.move((x + nudge[0], y + nudge[1]))
     tree = sim.dump()

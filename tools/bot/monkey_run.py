@@ -2,7 +2,8 @@
 """Monkey run: several games side by side, each poked at random in every scene (taps, drags, swipes, holds,
 the back key, Back while a tool sound plays) for a number of visits, then finished properly once more.
 
-  monkey_run.py --sim build-bot-asan/stitchloft-sim [--seeds 1-6] [--visits 6] [--seconds 20] [--logs DIR]
+  monkey_run.py --sim build-bot-asan/stitchloft-sim [--seeds 1-6] [--visits 6] [--seconds 20] [--leave SECONDS]
+                [--logs DIR]
 
 Fails when a game crashes, a visit does not complete, a looping sound is left playing after its scene, the
 final clean visit does not complete, or the simulator's error output holds a sanitizer report (address,
@@ -39,7 +40,12 @@ def main():
     ap.add_argument("--seeds", default="1-6")
     ap.add_argument("--visits", type=int, default=6, help="poked visits per game (one clean visit follows)")
     ap.add_argument("--seconds", type=float, default=20, help="seconds of pokes when a scene is entered")
+    ap.add_argument("--leave", type=float, default=0, metavar="SECONDS",
+                    help="leave every scene with a Back button by it once a visit, at a random moment of its "
+                         "first SECONDS")
     ap.add_argument("--logs", help="directory for the simulators' error output (default: a temporary one)")
+    ap.add_argument("--assist", action="store_true",
+                    help="the game's assist mode on: the pokes still drag and tremble, the bot plays with taps")
     args = ap.parse_args()
     logs = args.logs or tempfile.mkdtemp(prefix="stitchloft-monkey-")
     os.makedirs(logs, exist_ok=True)
@@ -50,9 +56,9 @@ def main():
 
     def game(seed):
         out = io.StringIO()
-        m = mk.Monkey(random.Random(seed * 7919), args.seconds)
+        m = mk.Monkey(random.Random(seed * 7919), args.seconds, leave=args.leave)
         ok, results = stitchbot.run(args.sim, seed, args.visits, lambda v: {}, monkey=m, out=out,
-                                    stderr=os.path.join(logs, "seed%d.err" % seed))
+                                    stderr=os.path.join(logs, "seed%d.err" % seed), assist=args.assist)
         with lock:
             for r in results:
                 print("seed %2d visit %s  %-18s %8.1f s virtual  pokes %5s  backs-while-looping %s  loops %s%s" % (

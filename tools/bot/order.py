@@ -75,6 +75,13 @@ def dress_select(sim, tree, picks):
         sim.shoot("dress-taken")
         s["taken"] = True
         return
+    if sim.taps_only:  # the page arrows at the strip's ends
+        arrows = [n for n in find_all(tree, picture="BTN_Page.png") if on_screen(n)]
+        arrow = (max if centre(b)[0] > 384 else min)(arrows, key=lambda n: centre(n)[0]) if arrows else None
+        if arrow is not None:
+            sim.tap(centre(arrow))
+        sim.wait(0.8)
+        return
     # Scroll the strip by hand, slowly so it does not fly on.
     y = centre(b)[1]
     dx = centre(b)[0] - 384

@@ -40,6 +40,12 @@ def title(sim, tree, picks):
         sim.wait(0.3)
 
 
+def album(sim, tree, picks):
+    """The album (a poke on the title's album button led here): back to the title."""
+    sim.send("key back")
+    sim.wait(0.8)
+
+
 def arrival(sim, tree, picks):
     age = tree["t"] - picks.get("_entered", tree["t"])
     if 3 <= age < 4 or 8 <= age < 9 or 12 <= age < 13:
@@ -58,6 +64,18 @@ def collecting(sim, tree, picks):
     if find(tree, text="Collect the objects into the basket. \n & \n LET'S PLAY") is not None:
         sim.tap((384, 700))  # the first touch starts the game
         sim.wait(0.2)
+        return
+    if sim.taps_only:  # the basket comes to a tap: tap under the lowest falling object
+        for _ in range(40):
+            t = sim.dump()
+            if next_button(t) is not None:
+                break
+            items = find_all(t, pred=lambda n: n.get("tag") == 101)
+            x = centre(min(items, key=lambda n: n["box"][1]))[0] if items else 384
+            sim.tap((x, 60))
+            sim.frames(6)
+            if _ == 20:
+                sim.shoot("catching")
         return
     # Hold the basket and follow the lowest falling object for a while.
     bx, by = centre(basket)
@@ -132,6 +150,18 @@ def machine_screen(sim, tree, picks):
     sim.shoot("sewing")
 
 
+def take_photo(sim, camera, picks):
+    """Every other visit the child keeps a photo of her work: the flash, the framed copy sliding away; the
+    photo count the game reports goes in the visit's log."""
+    sim.tap(centre(camera))
+    sim.frames(1)
+    sim.shoot("camera-flash")
+    sim.wait(0.4)
+    sim.shoot("photo-kept")
+    sim.wait(1.6)
+    picks.setdefault("_log", {})["photos"] = sim.ask("photos", "photos")
+
+
 def dress_up(sim, tree, picks):
     """Puts one sticker on the customer, then goes through the backdrop and the farewell."""
     nxt = find(tree, picture="BTN_Next.png") or find(tree, picture="BTN_Right.png")
@@ -164,6 +194,9 @@ def dress_up(sim, tree, picks):
             sim.tap(centre(bg))  # try one other backdrop
             sim.wait(0.5)
             sim.shoot("backdrop")
+            camera = find(tree, picture="BTN_Camera.png")
+            if camera and on_screen(camera) and picks.get("visit", 0) % 2 == 0:
+                take_photo(sim, camera, picks)
         sim.shoot("step-" + nxt["picture"][4:-4])
         sim.tap(centre(nxt))
         sim.wait(2.2)
@@ -175,6 +208,7 @@ STRATEGIES = {
     "DressUp": dress_up,
     "Spash_Screen": splash,
     "HelloWorld": title,
+    "Album": album,
     "Char_Come": arrival,
     "Play_Level": collecting,
     "Machine_Set": machine_set,

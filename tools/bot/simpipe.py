@@ -21,6 +21,8 @@ class Sim:
         self.frames_sent = 0  # frames asked for so far (drags count theirs)
         self.record = None  # a list to keep every command in (for replays), or None
         self.shooter = None  # shooter(label): takes a screenshot of this moment (the gallery sets it)
+        self.audio_log = None  # a list to keep every audio call in, or None
+        self.taps_only = False  # the assist mode's player: a drag is two taps, and no move is ever sent
 
     def close(self):
         if self.proc.poll() is None:
@@ -66,7 +68,10 @@ class Sim:
         return self.ask("state", "state")
 
     def audio(self):
-        return self.ask("audio", "audio")
+        calls = self.ask("audio", "audio")
+        if self.audio_log is not None:
+            self.audio_log.extend(calls)
+        return calls
 
     def hostlog(self):
         return self.ask("hostlog", "host")
@@ -92,12 +97,20 @@ class Sim:
         self.send("down %.2f %.2f" % (p[0], p[1]))
 
     def move(self, p):
+        if self.taps_only:
+            raise SimError("a move line in a taps-only visit")
         self.send("move %.2f %.2f" % (p[0], p[1]))
 
     def up(self, p):
         self.send("up %.2f %.2f" % (p[0], p[1]))
 
     def drag(self, a, b, seconds=0.5):
+        if self.taps_only:  # tap the thing, then its place
+            self.tap(a)
+            self.frames(2)
+            self.tap(b)
+            self.frames(max(1, int(round(seconds * 60))))
+            return
         self.frames_sent += max(1, int(round(seconds * 60)))
         self.send("drag %.2f %.2f %.2f %.2f %.3f" % (a[0], a[1], b[0], b[1], seconds))
 

@@ -4,7 +4,7 @@ finds what to touch by picture and place, and taps, drags and swipes. It plays f
 scene of a visit to the next customer's arrival.
 
   stitchbot.py --sim build/default/stitchloft-sim [--seed N] [--dress N] [--color C] [--thread T] [--visits N]
-               [--monkey SECONDS] [--trace]
+               [--monkey SECONDS] [--trace] [--assist]
 
 Prints one JSON line per visit: its seed, the customer's face, the dress, colour and thread the game recorded,
 the virtual time of the visit and of each scene, and the result ("complete", "stuck", "timeout", "crash").
@@ -58,6 +58,15 @@ class LoopWatch:
                 del self.live[i]
 
 
+def poke(sim, pokes):
+    """The monkey's pokes drag and tremble even in a taps-only visit: they try every gesture on the game."""
+    taps, sim.taps_only = sim.taps_only, False
+    try:
+        pokes()
+    finally:
+        sim.taps_only = taps
+
+
 def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops=None, monkey=None):
     """Plays one visit from wherever the game is to the next customer's arrival. Returns a result dict."""
     seen, times, recorded = [], {}, {}
@@ -100,7 +109,7 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
                 sim.wait(0.6)
                 sim.shoot("arrive")
             if monkey is not None and picks.get("_monkey", True) and name != "Spash_Screen":
-                monkey(sim, tree, picks)
+                poke(sim, lambda: monkey(sim, tree, picks))
                 continue
         res = {"seconds": round(t - start, 2), "scenes": seen, "scene_s": times, **recorded}
         if name == "Char_Come" and "DressUp" in seen:
@@ -111,7 +120,7 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
             return {"result": "stuck", "at": name, **res}
         if monkey is not None and picks.get("_monkey", True):
             before = sim.frames_sent
-            monkey.maybe(sim, tree)
+            poke(sim, lambda: monkey.maybe(sim, tree))
             if sim.frames_sent != before:
                 continue
         strategy = scenes.STRATEGIES.get(name)
@@ -125,11 +134,17 @@ def play_visit(sim, picks, budget=1200.0, scene_budget=400.0, trace=False, loops
 
 
 def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), out=sys.stdout, stop=None,
-        stderr=None, budget=1200.0):
+        stderr=None, budget=1200.0, audio_log=None, setup=(), assist=False):
     """Plays `visits` visits in one game (fewer if stop() turns true between visits); picks_for(visit) gives
     each visit's picks. With a monkey, one more visit is played without it at the end: the game must still be
-    finishable. Returns (ok, results)."""
+    finishable. `audio_log`, a list, receives every audio call of the game; `setup` lines (e.g. "set ASSIST_MODE 1") are
+    sent before playing. With `assist` the game's assist mode is on and the bot plays with taps only (a down
+    and an up may stand apart, to hold a tool still; no drag and no move is sent). Returns (ok, results)."""
     sim = Sim(sim_path, seed=seed, extra=extra, stderr=stderr)
+    sim.audio_log = audio_log
+    sim.taps_only = assist
+    for line in list(setup) + (["set ASSIST_MODE 1"] if assist else []):
+        sim.send(line)
     if monkey is not None:
         visits += 1
     loops = LoopWatch(sim)
@@ -172,6 +187,8 @@ def run(sim_path, seed, visits, picks_for, trace=False, monkey=None, extra=(), o
             ok = ok and res["result"] == "complete"
             if res["result"] not in ("complete", "loop_left_playing"):
                 break
+        if audio_log is not None:
+            sim.audio()
     except SimError as e:
         res = {"result": "crash", "error": str(e), "seed": seed}
         print(json.dumps(res), file=out, flush=True)
@@ -219,6 +236,7 @@ def main():
     ap.add_argument("--resources", help="resource directory for the simulator")
     ap.add_argument("--stderr", help="keep the simulator's error output here and fail on sanitizer reports")
     ap.add_argument("--trace", action="store_true")
+    ap.add_argument("--assist", action="store_true", help="the assist mode on, played with taps only")
     args = ap.parse_args()
     extra = ("--resources", args.resources) if args.resources else ()
     monkey = None
@@ -227,7 +245,7 @@ def main():
         monkey = mk.Monkey(random.Random(args.seed), args.monkey)
     ok, _ = run(args.sim, args.seed, args.visits,
                 lambda v: {"dress": args.dress, "color": args.color, "thread": args.thread},
-                trace=args.trace, monkey=monkey, extra=extra, stderr=args.stderr)
+                trace=args.trace, monkey=monkey, extra=extra, stderr=args.stderr, assist=args.assist)
     return 0 if ok else 1
 
 

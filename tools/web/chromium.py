@@ -16,7 +16,7 @@ class BrowserError(Exception):
 
 
 class Chromium:
-    def __init__(self, binary="chromium", width=768, height=1024):
+    def __init__(self, binary="chromium", width=768, height=1024, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="stitchloft-chromium-")
         to_browser_r, self._to_browser = os.pipe()
         self._from_browser, from_browser_w = os.pipe()
@@ -27,7 +27,7 @@ class Chromium:
             # as a browser that a person uses: sound only after the first key, click or tap
             "--autoplay-policy=document-user-activation-required",
             "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
-        ]
+        ] + list(extra_args)
         if os.geteuid() == 0:  # chromium refuses to run as root inside its sandbox
             args.append("--no-sandbox")
         args.append("about:blank")

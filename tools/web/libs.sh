@@ -2,7 +2,7 @@
 # Builds the libraries the web build links (SDL2, SDL2_mixer, SDL2_ttf, freetype, libpng, zlib, pugixml,
 # Chipmunk2D) for WebAssembly from Debian's source packages, with Debian's emscripten, into a cache outside the
 # checkout. Prints the install prefix on its last line. A prefix already built for the same compiler, source
-# versions, flags and this script is used as it is.
+# versions, flags and this script is used as it is. Builds into one cache take turns (flock on its .lock).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -39,8 +39,16 @@ for p in "${packages[@]}"; do
   dsc[$p]="$(basename "$uri" .dsc | sed 's/%2[bB]/+/g; s/%3[aA]/:/g')"
   versions+="${dsc[$p]} "
 done
-key="$( (emcc --version | head -1; echo "$versions"; echo "$flags"; cat "$0") | sha256sum | cut -c1-16)"
+key="$( (emcc --version | sed -n 1p; echo "$versions"; echo "$flags"; cat "$0") | sha256sum | cut -c1-16)"
 prefix="$cache/$key"
+# One build at a time in the cache (two ./test or ./web build runs on one machine): a second run waits for
+# the first and then finds the libraries built. The lock goes with the process, however it ends.
+mkdir -p "$cache"
+exec 9>>"$cache/.lock"
+if ! flock -n 9; then
+  log "another build is under way in $cache; waiting for it to finish ($prefix)"
+  flock 9
+fi
 if [ -f "$prefix/done" ]; then
   echo "$prefix"; exit 0
 fi

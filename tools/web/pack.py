@@ -16,8 +16,9 @@ import os
 import shutil
 import sys
 
-# The scenes whose pictures come first, and the later ones in the order a visit reaches them.
-FIRST = ("kit", "front", "customer", "wear")
+# The scenes whose pictures come first (the title's own and what opens from it: the album and the grown-ups'
+# corner, whose buttons it shows), and the later ones in the order a visit reaches them.
+FIRST = ("kit", "front", "customer", "wear", "album", "corner")
 VISIT = ("dress_choice", "measuring", "cloth_choice", "cutting", "pieces", "lines", "collecting",
          "machine_setup", "sewing", "dressup", "stickers")
 

@@ -240,12 +240,18 @@ def reload_keeps_store(b, run):
         run.check("a touch plays as the mouse does", False, str(e))
 
 
+# The loading screen covers the page (it fades out and is then taken out of the layout).
+LOADING_SHOWN = ("(() => { const l = document.getElementById('loading'); return !!l && "
+                 "getComputedStyle(l).display !== 'none' && !l.classList.contains('hidden'); })()")
+
+
 def waits_for_late_files(b, run, url):
     """The pictures of the later scenes come after the first frame: with their download failing, the end of
     the arrival waits behind the loading screen (no missing picture, no black frame); once the download
     works again it is tried again and the dress choice comes."""
     b.send("Network.enable")
     b.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    b.send("Network.setBypassServiceWorker", {"bypass": True})  # its offline copy would have the files
     b.send("Network.setBlockedURLs", {"urls": ["*stitchloft-more.data"]})
     try:
         b.navigate(url)
@@ -253,19 +259,21 @@ def waits_for_late_files(b, run, url):
         b.wait_for("Module.gameTime >= 1.5", 60, "the title settled")
         b.click(*PLAY)
         wait_scene(b, "Char_Come", 30)
-        b.wait_for("document.querySelector('[role=progressbar]') !== null", 60, "the loading screen")
+        b.wait_for(LOADING_SHOWN, 60, "the loading screen")
         st = status(b)
         run.check("a scene whose files are not in yet waits behind the loading screen",
                   st["scene"] == "Char_Come" and not b.evaluate("Module.moreReady"), "on %s" % st["scene"])
         b.send("Network.setBlockedURLs", {"urls": []})
         wait_scene(b, "Dress_Select", 90)
-        gone = b.evaluate("document.querySelector('[role=progressbar]') === null")
+        b.wait_for("!(%s)" % LOADING_SHOWN, 10, "the loading screen gone")
+        gone = b.evaluate("!(%s)" % LOADING_SHOWN)
         run.check("a failed download is tried again and the scene comes", gone,
                   "" if gone else "the loading screen stayed")
     except BrowserError as e:
         run.check("a scene whose files are not in yet waits behind the loading screen", False, str(e))
     finally:
         b.send("Network.setBlockedURLs", {"urls": []})
+        b.send("Network.setBypassServiceWorker", {"bypass": False})
         b.send("Network.setCacheDisabled", {"cacheDisabled": False})
 
 

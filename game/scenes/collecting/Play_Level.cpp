@@ -33,6 +33,7 @@ BodyShape bodyShape(int kind) {
 }
 
 constexpr int kItemPictures = 29;
+constexpr int kChatCatching = 7;
 constexpr float kSpawnInterval = 0.8f;
 const char* const kInstruction = "Collect the objects into the basket. \n & \n LET'S PLAY";
 
@@ -61,6 +62,7 @@ bool Play_Level::init() {
     k.backTarget = "Cloth_Cutting";
     k.nextTarget = "Machine_Set";
     beginKit(k);  // stops the chat voice, records the window size, adds the background
+    if (assistOn()) Bridge_Mp3::ITEM_Method(kChatCatching);  // the instruction spoken too
     const float W = winSize_.width;
 
     // 3. Background (tag 0) with the instruction text on it.
@@ -142,6 +144,11 @@ void Play_Level::onTouchBegan(engine::Touch* touch, engine::Event*) {
     }
     // The basket's box is in the play area's coordinates, the point in the layer's (as they are).
     if (holding_ == 0 && basket_->getBoundingBox().containsPoint(touchPoint_)) holding_ = 1;
+    // In the assist mode the basket comes to any touch.
+    if (assistOn()) {
+        holding_ = 1;
+        basket_->setPosition(touchPoint_.x, 0);
+    }
 }
 
 void Play_Level::onTouchMoved(engine::Touch* touch, engine::Event*) {
@@ -199,9 +206,10 @@ bool Play_Level::onContactBegin(engine::PhysicsContact& contact) {
         ++count_;
         Bridge_Mp3::Tap_Method(7);
     } else if (engine::Node* item = pair(kObjectTag, kFloorTag)) {
-        // Missed: the count never goes below zero, and once complete nothing changes.
+        // Missed: the count never goes below zero, and once complete nothing changes; in the assist mode a miss
+        // takes nothing away.
         item->removeFromParent();
-        if (count_ < 1 || count_ > kGoal - 1) return true;
+        if (count_ < 1 || count_ > kGoal - 1 || assistOn()) return true;
         --count_;
         Bridge_Mp3::Tap_Method(9);
     } else {

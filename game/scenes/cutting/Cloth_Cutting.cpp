@@ -252,8 +252,10 @@ void Cloth_Cutting::CDOT_MOVE(int count, int start) {
 // --- tools
 
 void Cloth_Cutting::placeFinger(int tool, Vec2 at) {
-    liftedTools_[tool]->setPosition(at);
-    fingerDots_[tool]->setPosition(at + kTools[tool].fingerOffset);
+    // In the assist mode the tool works right under the finger (its picture sits off it instead).
+    const Vec2 offset = kTools[tool].fingerOffset;
+    liftedTools_[tool]->setPosition(assistOn() ? at - offset : at);
+    fingerDots_[tool]->setPosition(assistOn() ? at : at + offset);
 }
 
 // Both boxes on screen: the finger dots live in the cloth, while the cloth's own box is in the content layer.
@@ -736,6 +738,35 @@ void Cloth_Cutting::MOVE_CUT_END() {
     Stop_Sound();
     cuttingPhase_ = PHASE_DONE;
     Complete_Method();
+}
+
+// --- the assist mode: a desk tool is tapped, then the cloth (sprayer and iron count while held there);
+// tracing and cutting take a tap on each dot in turn, the pen or the scissors hopping there
+
+bool Cloth_Cutting::Assist_Holding() const {
+    return activeTool_ != 0 && activeTool_ == cuttingPhase_;
+}
+
+bool Cloth_Cutting::Assist_Tool_At(Vec2 at, Vec2& tool) const {
+    const int lifted = cuttingPhase_ == PHASE_PEN_TRACE ? 3 : cuttingPhase_ == PHASE_CUT ? 5 : 0;
+    if (lifted == 0) return false;
+    engine::Sprite* t = liftedTools_[lifted];
+    if (t->getWorldBoundingBox().containsPoint(at)) return false;  // on the tool: an ordinary touch
+    tool = t->getParent()->convertToWorldSpace(t->getPosition());
+    return true;
+}
+
+bool Cloth_Cutting::Assist_Idle_Hint() {
+    // Tracing and cutting: the hand taps the next dot. The desk phases have their tool's pulse.
+    if (cuttingPhase_ == PHASE_PEN_TRACE && nextOutlineDot_ < outlineDotCount_) {
+        Point_Scale_Start(outlinePoints_[nextOutlineDot_]);
+        return true;
+    }
+    if (cuttingPhase_ == PHASE_CUT && nextCutDot_ < cutDotCount_) {
+        Point_Scale_Start(cutPoints_[nextCutDot_]);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace game

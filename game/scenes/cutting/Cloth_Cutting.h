@@ -75,6 +75,10 @@ class Cloth_Cutting : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    // The assist mode's questions (game/kit/Assist.h).
+    bool Assist_Holding() const override;
+    bool Assist_Tool_At(engine::Vec2 at, engine::Vec2& tool) const override;
+    bool Assist_Idle_Hint() override;
 
     // Spraying and ironing: the same counted rubbing with a different overlay and end.
     void rubMove(int tool, engine::Vec2 at);

@@ -12,6 +12,7 @@
 #include "game/kit/PlayScene.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
+#include "game/scenes/album/PhotoCamera.h"
 #include "game/scenes/customer/CustomerFigure.h"
 #include "game/scenes/customer/SpeechBubble.h"
 
@@ -176,6 +177,8 @@ bool DressUp::init() {
     backButton_ = makeButton("BTN_Back.png", {60, H - 160}, 9);
     nextButton_ = makeButton("BTN_Next.png", {W - 60, H - 160}, 9);
     backgroundButton_ = makeButton("BG_BTN.png", {W + 60, H - kBackgroundButtonDown}, 9);
+    addPhotoCamera(*this, backgroundButton_,
+                   {backButton_, nextButton_, backgroundButton_, categoryBar_, thumbPanel_, dustbin_, chatLayer_});
     setStep(1);
 
     for (int i = 0; i < 4; ++i)
@@ -184,6 +187,7 @@ bool DressUp::init() {
     backButton_->addClickEventListener([this](engine::Button*) { onBackClicked(); });
     nextButton_->addClickEventListener([this](engine::Button*) { onNextClicked(); });
     backgroundButton_->addClickEventListener([this](engine::Button*) { onBackgroundClicked(); });
+    if (assistOn()) buttonPulse(nextButton_);  // the way on is always plain in the assist mode
 
     auto listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);
@@ -215,6 +219,7 @@ void DressUp::Back_Method(float) {
     stickerTouches_ = true;
     nextButton_->setTouchEnabled(true);
     backButton_->setTouchEnabled(true);
+    if (assistOn()) buttonPulse(nextButton_);  // Next, and the farewell's arrow
 }
 
 // --- the three steps
@@ -334,7 +339,7 @@ void DressUp::OUT_CREATE(engine::Node* background) {
 
 void DressUp::Heart_Part(engine::Node*) {
     say(kThanks);
-    if (MUSIC == 1) playCue(isKindB(STORE_FACE) ? "Vocal_B1.mp3" : "Vocal_G1.mp3");
+    if (MUSIC == 1) speakLine(isKindB(STORE_FACE) ? "Vocal_B1.mp3" : "Vocal_G1.mp3");
     engine::Node* hearts = makeParticles("Heart_Part.plist");
     hearts->setPosition(kHeartsAt);
     chatLayer_->addChild(hearts, 100);
@@ -384,6 +389,7 @@ void DressUp::THUMB_SHOW(int i) {
     thumbPanel_->addChild(thumbList_);
     thumbList_->jumpToPercentVertical(100);
     thumbList_->scrollToPercentVertical(0, kThumbRollIn, false);
+    if (assistOn()) addPageArrows(thumbList_, thumbPanel_, {ps.width / 2, ps.height + 28}, {ps.width / 2, -28}, 0.55f, 1);
 
     for (int j = 0; j < thumbCount_; ++j) {
         const std::string pic = stickerPicture(stickerCategory_, j + 1);

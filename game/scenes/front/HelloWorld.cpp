@@ -10,6 +10,7 @@
 #include "game/kit/Names.h"
 #include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
+#include "game/scenes/album/AlbumButton.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ bool HelloWorld::init() {
     auto& audio = d.audio();
     if (MUSIC == 1) {
         audio.playBackgroundMusic("BG_S11.mp3", true);
-        audio.setBackgroundMusicVolume(0.5f);
+        audio.setBackgroundMusicVolume(TUNE_ON == 1 ? 0.5f : 0.0f);
     }
     auto keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode k, engine::Event* e) { onKeyReleased(k, e); };
@@ -78,6 +79,8 @@ bool HelloWorld::init() {
     soundButton_ = button(MUSIC == 1 ? "BTN_Sound_1.png" : "BTN_Sound_2.png", {80, 60});
     rateButton_ = button("BTN_Star.png", {w - 80, 60});
     moreButton_ = button("BTN_More.png", {w - 210, 60});
+    addAlbumButton(*this, [this] { return buttonsLive(); });
+    cornerButton_ = button("BTN_Corner.png", {w - 80, winSize_.height - 64});  // the parent's corner
 
     playButton_->addClickEventListener([this](engine::Button* b) {
         Bridge_Mp3::Tap_Method(2);
@@ -93,6 +96,7 @@ bool HelloWorld::init() {
     });
     rateButton_->addClickEventListener([this](engine::Button* b) { openGate(b, 1); });
     moreButton_->addClickEventListener([this](engine::Button* b) { openGate(b, 2); });
+    cornerButton_->addClickEventListener([this](engine::Button* b) { openGate(b, 3); });
 
     if (MUSIC == 1)
         audio.resumeBackgroundMusic();
@@ -122,7 +126,8 @@ void HelloWorld::pressBounce(engine::Button* b) {
 }
 
 void HelloWorld::setTitleButtonsTouchable(bool on) {
-    for (engine::Button* b : {playButton_, soundButton_, rateButton_, moreButton_}) b->setTouchEnabled(on);
+    for (engine::Button* b : {playButton_, soundButton_, rateButton_, moreButton_, cornerButton_})
+        b->setTouchEnabled(on);
 }
 
 void HelloWorld::openGate(engine::Button* from, int purpose) {

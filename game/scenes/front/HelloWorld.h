@@ -1,5 +1,6 @@
 // The title screen: the animated three-piece title, the pulsing Play button, the sound switch, and the Rate
-// and More buttons that open the parental gate in front of the outside pages. Starts the background music;
+// and More buttons that open the parental gate in front of the outside pages, and the parent's corner button
+// (top right) that opens it in front of the grown-ups' settings. Starts the background music;
 // the back key here goes to the host.
 #pragma once
 #include <vector>
@@ -57,8 +58,9 @@ class HelloWorld : public engine::Layer {
     engine::Button* soundButton_ = nullptr;
     engine::Button* rateButton_ = nullptr;
     engine::Button* moreButton_ = nullptr;
+    engine::Button* cornerButton_ = nullptr;
     bool buttonsLive_ = true;
-    int gatePurpose_ = 0;  // 1 rate, 2 more games
+    int gatePurpose_ = 0;  // 1 rate, 2 more games, 3 the parent's corner
 
     // gate
     std::vector<int> digitOrder_;

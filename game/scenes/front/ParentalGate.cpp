@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "game/app/GameState.h"
 #include "game/bridge/AdCall_Jni.h"
+#include "game/kit/SceneFactory.h"
 #include "game/kit/SoundCues.h"
 #include "game/scenes/front/HelloWorld.h"
 
@@ -38,7 +39,8 @@ void HelloWorld::CREATE_CHECK(engine::Button* button) {
     backdrop->setOpacity(0);
     gateLayer_->addChild(backdrop, 0);
     panel_ = engine::Sprite::create("PWD_Frame.png");
-    panel_->setAnchorPoint({1, 0});
+    // The panel opens upwards from a button in the lower half of the screen, downwards from one above.
+    panel_->setAnchorPoint({1, button->getPositionY() > gate.height / 2 ? 1.0f : 0.0f});
     panel_->setPosition(button->getPosition());
     panel_->setScale(0);
     gateLayer_->addChild(panel_, 1);
@@ -106,6 +108,7 @@ void HelloWorld::CHECK_Right() {
     if (progress_ != 3) return;
     if (gatePurpose_ == 2) AdCall_Jni::MoreGame();
     if (gatePurpose_ == 1) AdCall_Jni::RateGame();
+    if (gatePurpose_ == 3) replaceWith("Parent_Corner", 0.5f);
     for (engine::Button* k : keys_) k->setTouchEnabled(false);
     scheduleOnce([this](float) { CHECK_Remove(); }, 0.5f, kAutoClose);
 }

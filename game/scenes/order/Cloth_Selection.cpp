@@ -83,6 +83,8 @@ bool Cloth_Selection::init() {
     blink_ = true;
 
     KitSettings kit = kitFormFor("Cloth_Selection");
+    // In the assist mode Back stands higher, clear of the first swatch.
+    if (assistOn()) kit.backY = -60;
     kit.background = "Play_BG_3.png";
     kit.contentLayer = false;
     kit.backTarget = "Dress_Size";
@@ -449,5 +451,31 @@ void Cloth_Selection::T2_Resume(float) {
     phase_ = kDone;
 }
 
+
+// --- the assist mode: the swatch flies to the cloth and the tape runs to its tenth line once tapped; the
+// tape case and the marking tool are tapped, then their place
+
+bool Cloth_Selection::Assist_Holding() const {
+    return dragging_ == phase_ && (phase_ == kColour || phase_ == kTapeCase || phase_ == kTape || phase_ == kMarking);
+}
+
+bool Cloth_Selection::Assist_Tap_Goal(Vec2, Vec2& goal) const {
+    if (phase_ == kColour) {
+        goal = bigCloth_->getParent()->convertToWorldSpace(bigCloth_->getPosition());
+        return true;
+    }
+    if (phase_ == kTape) {
+        goal = convertToWorldSpace({kLineDotX[kLines - 1], kTapeHandleY});
+        return true;
+    }
+    return false;
+}
+
+bool Cloth_Selection::Assist_Idle_Hint() {
+    // Once the tape reached its tenth line, or the colour is on the cloth, the step button is the way on.
+    if (!stepButton_->isVisible()) return false;
+    Point_Scale_Start(stepButton_->getPosition());
+    return true;
+}
 
 }  // namespace game

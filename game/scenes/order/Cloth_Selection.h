@@ -38,6 +38,10 @@ class Cloth_Selection : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    // The assist mode's questions (game/kit/Assist.h).
+    bool Assist_Holding() const override;
+    bool Assist_Tap_Goal(engine::Vec2 from, engine::Vec2& goal) const override;
+    bool Assist_Idle_Hint() override;
 
   private:
     void stepButtonPressed();

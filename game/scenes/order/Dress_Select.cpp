@@ -1,5 +1,6 @@
 #include "game/scenes/order/Dress_Select.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/action/Action.h"
@@ -108,6 +109,12 @@ bool Dress_Select::init() {
         dressButtons_.push_back(b);
     }
 
+    if (assistOn()) {
+        // Page arrows at the strip's ends, and a hint hand for when nothing is picked.
+        addPageArrows(strip_, stripHolder_, {40, kStripSize.height - 10}, {kStripSize.width - 40, kStripSize.height - 10},
+                      0.6f, 1);
+        addHintHand(this);
+    }
     addKitButtons();
     nextButton_->setTag(kNotTaken);
     SCALE_START(nextButton_);
@@ -163,6 +170,20 @@ void Dress_Select::TOUCH_ENABLE() {
     PlayScene::TOUCH_ENABLE();
     strip_->setTouchEnabled(true);
     for (engine::Button* b : dressButtons_) b->setTouchEnabled(true);
+}
+
+// --- the assist mode: with nothing picked, the hand taps the dress in the middle of the strip
+
+bool Dress_Select::Assist_Idle_Hint() {
+    if (nextButton_->getTag() != kNotTaken) return true;  // Next pulses already
+    const float middle = winSize_.width / 2;
+    engine::Button* best = nullptr;
+    for (engine::Button* b : dressButtons_) {
+        const engine::Rect r = b->getWorldBoundingBox();
+        if (!best || std::fabs(r.midX() - middle) < std::fabs(best->getWorldBoundingBox().midX() - middle)) best = b;
+    }
+    if (best) Point_Scale_Start({best->getWorldBoundingBox().midX(), best->getWorldBoundingBox().midY()});
+    return true;
 }
 
 }  // namespace game

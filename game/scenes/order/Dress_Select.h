@@ -34,6 +34,7 @@ class Dress_Select : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    bool Assist_Idle_Hint() override;
 
   private:
     // Click on dress button i (0-based).

@@ -268,4 +268,10 @@ void Dress_Size::T1_Resume(float) {
 }
 
 
+// --- the assist mode: the tool is tapped, then its place on the customer
+
+bool Dress_Size::Assist_Holding() const {
+    return phase_ == kMeasuring && dragging_ == 1;
+}
+
 }  // namespace game

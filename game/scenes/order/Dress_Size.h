@@ -35,6 +35,7 @@ class Dress_Size : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    bool Assist_Holding() const override;
 
   private:
     // Hint from the tool home to the current step's point.

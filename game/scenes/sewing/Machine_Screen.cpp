@@ -1,5 +1,7 @@
 #include "game/scenes/sewing/Machine_Screen.h"
 
+#include <cmath>
+
 #include "engine/action/Action.h"
 #include "game/app/GameState.h"
 #include "game/app/Palette.h"
@@ -143,6 +145,12 @@ void Machine_Screen::onTouchMoved(engine::Touch* touch, engine::Event*) {
 }
 
 void Machine_Screen::onTouchEnded(engine::Touch*, engine::Event*) {
+    // In the assist mode a tap runs the next stretch too.
+    if (assistOn() && fingerDown_ == 1 && swipe_ && step_ <= kStitchSteps) {
+        swipe_ = false;
+        fingerDown_ = 0;
+        return Machine_Start();
+    }
     if (fingerDown_ == 1) {
         swipe_ = false;
         fingerDown_ = 0;
@@ -154,6 +162,11 @@ void Machine_Screen::update(float) {
     const double T = 0.05 * static_cast<double>(visibleSize_.width);
     const double dx = static_cast<double>(swipeStart_.x) - swipeCurrent_.x;
     const double dy = static_cast<double>(swipeStart_.y) - swipeCurrent_.y;
+    if (assistOn() && (std::fabs(dx) > T || std::fabs(dy) > T)) {
+        swipe_ = false;
+        if (step_ <= kStitchSteps) Machine_Start();  // in the assist mode any direction will do
+        return;
+    }
     int seen = 0;
     if (dx > T)
         seen = kSwipeLeft;  // the horizontal test comes first

@@ -211,4 +211,19 @@ void Machine_Set::reelClicked(int i) {
     }
 }
 
+// --- the assist mode: a tool is tapped, then its place on the machine; the hint comes back when nothing
+// happens
+
+bool Machine_Set::Assist_Idle_Hint() {
+    if (step_ == 1 || step_ == 2) {
+        if (carried_ == 0) Point_Move_Start(deskTool_[step_]->getPosition(), targetMarker_[step_]->getPosition());
+        return true;
+    }
+    if (step_ == 3) {
+        Point_Scale_Start(reelPanel_->convertToWorldSpace(reels_[0]->getPosition()));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace game

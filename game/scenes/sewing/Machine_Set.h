@@ -28,6 +28,9 @@ class Machine_Set : public PlayScene {
     void onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    // The assist mode's questions (game/kit/Assist.h).
+    bool Assist_Holding() const override { return draggedTool() != 0; }
+    bool Assist_Idle_Hint() override;
     // The tool being dragged in this step, or 0.
     int draggedTool() const;
     void parkHint();

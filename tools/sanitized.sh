@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The sanitizer check that ./test runs after the ordinary tests. One more build, with clang under the
+# address and undefined-behaviour sanitizers (build/check; it takes the ordinary build's resource folder
+# rather than making every picture and sound again), of the engine tests, the simulator and the fuzz
+# targets; then
+#   - the engine tests;
+#   - the monkey bot: a few games of one poked visit each (and the clean visit after it), every scene left
+#     by its Back button once at a random moment of its first 20 seconds, since leaving a scene frees
+#     everything it made; any sanitizer report fails the game;
+#   - every fuzz target (tests/fuzz) for a few seconds from its seed corpus (what it finds new goes to a
+#     temporary folder, never into the corpus; an input that fails one is kept in build/check/fuzz-failures).
+#
+#   tools/sanitized.sh [RESOURCE_FOLDER]      (default build/default/resources)
+#
+# MONKEY_SEEDS (default 1-4) and FUZZ_SECONDS (default 5) set how long it runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+resources="$(realpath "${1:-build/default/resources}")"
+seeds="${MONKEY_SEEDS:-1-4}"
+seconds="${FUZZ_SECONDS:-5}"
+dir=build/check
+
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTITCHLOFT_FUZZ=ON \
+  -DSTITCHLOFT_RESOURCES_FROM="$resources" >/dev/null
+cmake --build "$dir" --target stitchloft-sim engine_tests fuzz_targets
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export SDL_VIDEODRIVER=offscreen
+
+echo "== the engine tests under the sanitizers"
+if ! "$dir/engine_tests" --gtest_brief=1 >"$dir/engine_tests.log" 2>&1; then
+  tail -n 80 "$dir/engine_tests.log"
+  echo "the engine tests failed under the sanitizers (all of it in $dir/engine_tests.log)"
+  exit 1
+fi
+grep -E '^\[  PASSED  \]' "$dir/engine_tests.log"
+
+echo "== the monkey under the sanitizers (games $seeds)"
+rm -rf "$dir/monkey"
+python3 tools/bot/monkey_run.py --sim "$dir/stitchloft-sim" --seeds "$seeds" --visits 1 --seconds 2 --leave 20 \
+  --logs "$dir/monkey"
+
+echo "== the fuzz targets, ${seconds} s each"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$dir/fuzz-failures"
+for target in "$dir"/tests/fuzz/fuzz_*; do
+  name="${target##*/fuzz_}"
+  mkdir "$work/$name"
+  if ! "$target" -max_total_time="$seconds" -timeout=20 -artifact_prefix="$dir/fuzz-failures/$name-" \
+      "$work/$name" "tests/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
+    tail -n 60 "$work/$name.log"
+    echo "fuzz_$name failed; the input that did it is in $dir/fuzz-failures/"
+    exit 1
+  fi
+  echo "fuzz_$name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$name.log" | tail -n 1)"
+done
