@@ -2,9 +2,10 @@
 # The site's copy of a resource folder, made small for the download: SRC -> DST (files gone from SRC go from
 # DST; only files newer than their copy are made again; the archive's zip is left out, the site carries its
 # files unpacked).
-#   pictures: quantised to a palette where that keeps them within quality 85 of 100 (pngquant: the pixels
-#             differ by a few levels, well inside what the web test allows), else recompressed losslessly
-#             (optipng); either way only when smaller;
+#   pictures: quantised to a palette, as few colours as keep quality 95 of 100 and never below 85
+#             (pngquant: the pixels differ by a few levels, well inside what the web test allows; aiming at
+#             100 instead keeps 256 colours where far fewer look the same, and half again the bytes), else
+#             recompressed losslessly (optipng); either way only when smaller;
 #   sounds:   decoded (exactly their length: lame skips its own delay and padding) and encoded again at a
 #             lower bitrate (mono): music and the spoken lines at 64 kbit/s (at 48 the recogniser of the voice
 #             test mishears short praise words it hears in the originals), the other sounds at 48;
@@ -27,7 +28,7 @@ one() {  # source file, its copy
   case "$in" in
     *.png)
       rm -f "$tmp"
-      if pngquant --quality 85-100 --speed 3 --strip --skip-if-larger --force --output "$tmp" -- "$in" \
+      if pngquant --quality 85-95 --speed 3 --strip --skip-if-larger --force --output "$tmp" -- "$in" \
           2>/dev/null; then :; else
         cp "$in" "$tmp"
         optipng -quiet -o2 -strip all -- "$tmp" >/dev/null 2>&1 || cp "$in" "$tmp"
