@@ -34,6 +34,7 @@ namespace {
 
 struct Options {
     fs::path out, archive, sheets, icons, web;
+    std::string scenes;
 };
 
 fs::path folderOf(const Options& o, const Picture& pic) {
@@ -425,6 +426,18 @@ int contactSheets(const Options& o) {
     return missing ? 1 : 0;
 }
 
+// Every picture's file name and the scene whose sheet shows it, one a line (the web site packs its
+// pictures by scene).
+int writeScenes(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "stitchloft-artgen: cannot write %s\n", file.c_str());
+        return 1;
+    }
+    for (const Picture& pic : pictureManifest()) std::fprintf(f, "%s %s\n", pic.name.c_str(), pic.scene.c_str());
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -441,15 +454,19 @@ int main(int argc, char** argv) {
             o.icons = argv[i + 1];
         else if (a == "--web")
             o.web = argv[i + 1];
+        else if (a == "--scenes")
+            o.scenes = argv[i + 1];
         else {
             std::fprintf(stderr, "stitchloft-artgen: unknown option %s\n", a.c_str());
             return 2;
         }
     }
+    if (!o.scenes.empty()) return writeScenes(o.scenes);
     if ((o.out.empty() || o.archive.empty()) && o.icons.empty() && o.web.empty()) {
         std::fprintf(stderr,
                      "usage: stitchloft-artgen --out DIR --archive DIR [--contact-sheets DIR]\n"
-                     "       stitchloft-artgen [--icons DIR] [--web DIR]\n");
+                     "       stitchloft-artgen [--icons DIR] [--web DIR]\n"
+                     "       stitchloft-artgen --scenes FILE\n");
         return 2;
     }
     try {

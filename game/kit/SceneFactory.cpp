@@ -4,6 +4,14 @@
 
 namespace game {
 
+namespace {
+SceneGate* gate = nullptr;
+}  // namespace
+
+void setSceneGate(SceneGate* g) {
+    gate = g;
+}
+
 void registerSceneClass(const std::string& name, std::function<engine::Scene*()> factory) {
     engine::SceneRegistry::instance().add(name, std::move(factory));
 }
@@ -13,6 +21,7 @@ engine::Scene* makeScene(const std::string& name) {
 }
 
 bool replaceWith(const std::string& name, float fade) {
+    if (gate && !gate->ready(name, [name, fade] { replaceWith(name, fade); })) return true;
     engine::Scene* scene = makeScene(name);
     if (!scene) {
         engine::logOnce("scene:" + name,

@@ -15,8 +15,21 @@ void registerSceneClass(const std::string& name, std::function<engine::Scene*()>
 // A new scene of that class, or null when the class is unknown (or could not be built).
 engine::Scene* makeScene(const std::string& name);
 // Replaces the running scene with a new scene of that class through a fade of `fade` seconds. Returns false
-// (and logs once) when the class is unknown; the running scene stays.
+// (and logs once) when the class is unknown; the running scene stays. Where a scene gate holds the class
+// (its files are still coming), the replacement waits for them and is made once they are there.
 bool replaceWith(const std::string& name, float fade);
+
+// What a program whose files come after the start (a web page downloading them) puts between a scene and
+// the next: whether a scene class's files are all there.
+class SceneGate {
+  public:
+    virtual ~SceneGate() = default;
+    // True when the files of `sceneClass` are there. Otherwise false, and `then` is run once they are (on
+    // the main thread, from a later frame); a newer wait replaces an older one.
+    virtual bool ready(const std::string& sceneClass, std::function<void()> then) = 0;
+};
+// The gate scene changes go through (null: none, every file is there from the start).
+void setSceneGate(SceneGate* gate);
 
 // The scene factory of a layer-derived scene class T: a new scene with class name `name` whose only child is
 // a new T (T::create(), the instance factory). Null when T cannot be built.

@@ -73,6 +73,7 @@ bool DesktopPlatform::open(std::string& error) {
     renderer_ = std::make_unique<GlRenderer>(
         device, engine::Size(768, 1024),
         cfg_.scripted ? GlRenderer::Target::DeviceFramebuffer : GlRenderer::Target::Window);
+    renderer_->setWindowKeepsPixels(cfg_.windowKeepsPixels);
     // The mixer and its codecs load after the first frame is shown (or at the first sound before that).
     sdlAudio_ = std::make_unique<SdlAudio>(SdlAudio::Start::Later);
     return true;
@@ -287,6 +288,8 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_WINDOWEVENT:
+            // a resized canvas starts out empty
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer_->windowPixelsLost();
             if (!cfg_.windowLifecycle) break;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 enterBackground();

@@ -71,6 +71,9 @@ class DesktopPlatform {
         // The first scene's pictures decode on worker threads while the window is made; off where there
         // are no threads (a page served without cross-origin isolation): they decode at their first draw.
         bool decodeThreads = true;
+        // The window keeps its pixels from frame to frame (a page's canvas made with a preserved drawing
+        // buffer): frames draw only what changed straight into it, a still frame nothing.
+        bool windowKeepsPixels = false;
         // A minimised or hidden window is the app in the background. Off where the program hears of it
         // sooner than the event pump does and calls enterBackground()/enterForeground() itself (a page, whose
         // frames stop while it is hidden).

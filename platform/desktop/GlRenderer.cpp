@@ -451,7 +451,7 @@ bool GlRenderer::init(std::string& error) {
         EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
         const char* ext = dpy != EGL_NO_DISPLAY ? eglQueryString(dpy, EGL_EXTENSIONS) : nullptr;
         bool age = surf != EGL_NO_SURFACE && ext && std::strstr(ext, "EGL_EXT_buffer_age");
-        if (bits >= kMaxStencils && age) {
+        if (bits >= kMaxStencils && (age || windowKeeps_)) {
             eglDisplay_ = dpy;
             eglSurface_ = surf;
             return true;
@@ -517,17 +517,19 @@ bool GlRenderer::makeDeviceFramebuffer(std::string& error) {
 }
 
 void GlRenderer::beginFrame() {
-    setUpFrame();
+    setUpFrame(true);
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // in a window, the bars too
 }
 
 void GlRenderer::beginPartialFrame() {
-    setUpFrame();
+    // Everything a partial frame draws lies in its areas: the GL state is set at the first one, so a frame
+    // with nothing changed makes no GL call at all.
+    setUpFrame(false);
 }
 
-void GlRenderer::setUpFrame() {
+void GlRenderer::setUpFrame(bool now) {
     ++frame_;
     drawCalls_ = 0;
     fill_ = 0;
@@ -537,6 +539,13 @@ void GlRenderer::setUpFrame() {
     stencilOverflow_ = 0;
     dropDraws_ = false;
     threshold_ = -1;
+    hasBase_ = false;
+    glReady_ = false;
+    if (now) setGlState();
+}
+
+void GlRenderer::setGlState() {
+    glReady_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, imageFbo_ ? imageFbo_ : target_ == Target::Window ? 0 : fbo_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -544,7 +553,6 @@ void GlRenderer::setUpFrame() {
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-    hasBase_ = false;
     glViewport(area_.x, area_.y, area_.width, area_.height);
     glEnable(GL_BLEND);
     current_ = nullptr;
@@ -965,6 +973,7 @@ void GlRenderer::popScissor() {
 }
 
 void GlRenderer::beginArea(const engine::PixelRect& r, bool clear) {
+    if (!glReady_) setGlState();
     flush();
     scissors_.clear();
     hasBase_ = true;
@@ -1083,12 +1092,13 @@ void GlRenderer::endFrame() {
     hasBase_ = false;
     unpresented_ = true;
     if (target_ == Target::DeviceFramebuffer) ++framebufferFrames_;
+    windowHolds_ = target_ == Target::Window;
     lastFill_ = fill_ / std::max(1.0, static_cast<double>(area_.width) * area_.height);
     lastDrawCalls_ = drawCalls_;
     // Hand the frame to the driver now: a frame that is never swapped (scripts offscreen) otherwise stays
     // queued in Mesa with every vertex buffer it used, and the queue grows frame after frame until a
     // texture upload has to wait for all of it to be drawn.
-    glFlush();
+    if (glReady_) glFlush();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second->lastUsed > kTextKeepFrames) {
             freeTexture(it->second->tex,
@@ -1217,7 +1227,7 @@ bool GlRenderer::drawToImage(int width, int height, engine::Size canvas,
         const engine::Size savedCanvas = canvas_;
         const double savedFill = fill_;
         const int savedCalls = drawCalls_;
-        const bool savedBase = hasBase_;
+        const bool savedBase = hasBase_, savedReady = glReady_;
         const engine::Rect savedBaseRect = base_;
         imageFbo_ = fbo;
         area_ = {0, 0, width, height};
@@ -1254,6 +1264,7 @@ bool GlRenderer::drawToImage(int width, int height, engine::Size canvas,
         fill_ = savedFill;
         drawCalls_ = savedCalls;
         hasBase_ = savedBase;
+        glReady_ = savedReady;
         base_ = savedBaseRect;
     } else {
         error = "a framebuffer of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be made";
@@ -1326,6 +1337,8 @@ engine::DrawSurface GlRenderer::surface() {
         s.age = 0;  // the window's back buffer without buffer age: drawn whole
     } else if (unpresented_) {
         s.age = 1;  // drawn and not shown yet: the back buffer still holds it
+    } else if (windowKeeps_) {
+        s.age = windowHolds_ ? 1 : 0;
     } else if (eglDisplay_) {
         EGLint age = 0;
         if (!eglQuerySurface(static_cast<EGLDisplay>(eglDisplay_), static_cast<EGLSurface>(eglSurface_),

@@ -74,6 +74,11 @@ class GlRenderer : public engine::Renderer {
     // `device`: framebuffer pixels; `canvas`: the design canvas mapped onto it (exact fit).
     GlRenderer(engine::Size device, engine::Size canvas, Target target = Target::DeviceFramebuffer);
     ~GlRenderer() override;
+    // The window keeps what was drawn into it from frame to frame (a page's canvas with a preserved drawing
+    // buffer): only what changed is drawn, straight into it, and a still frame draws nothing at all. Set
+    // before init(); windowPixelsLost() says when its pixels went all the same (a canvas resized).
+    void setWindowKeepsPixels(bool keeps) { windowKeeps_ = keeps; }
+    void windowPixelsLost() { windowHolds_ = false; }
     // Where the linked shader program is kept between runs ("" for nowhere); set before init().
     void setProgramCache(std::string path) { programCache_ = std::move(path); }
     // Makes the shaders (from the program cache when it holds them), buffers and the device framebuffer;
@@ -166,7 +171,10 @@ class GlRenderer : public engine::Renderer {
     TextEntry* textEntry(const engine::TextCommand& t, bool make);
     // Where a text's picture lies in its label's box.
     void textPlace(const engine::TextCommand& t, const TextEntry& e, engine::Vec2 out[4]) const;
-    void setUpFrame();
+    // A new frame's bookkeeping, and its GL state (target, viewport, blending, program, buffers) when `now`
+    // (else at setGlState(), before its first drawing).
+    void setUpFrame(bool now);
+    void setGlState();
     void setScissor(const engine::Rect& gl) const;
     void upload(Picture& p, const StoredPixels& stored);
     void drawTrimmed(const Picture& p, const engine::QuadVertex* vertices, std::size_t count,
@@ -238,10 +246,13 @@ class GlRenderer : public engine::Renderer {
     // the area of a partial frame (GL pixels of the target), inside which all drawing stays
     bool hasBase_ = false;
     engine::Rect base_;
+    bool glReady_ = false;  // this frame's GL state is set
     // a window's back buffer age from EGL: its display and surface when the driver offers it
     void* eglDisplay_ = nullptr;
     void* eglSurface_ = nullptr;
     bool unpresented_ = false;  // a frame drawn in the window since the last present()
+    // a window that keeps its pixels, and whether it holds the last frame drawn
+    bool windowKeeps_ = false, windowHolds_ = false;
     // a window without buffer age: its first frame goes straight into it, then the device framebuffer
     bool framebufferAfterFirst_ = false;
     std::uint64_t framebufferFrames_ = 0;  // frames drawn into the device framebuffer

@@ -3,8 +3,12 @@
 //  2. when the site's worker (sw.js, which keeps the whole build for offline play) holds a newer build and
 //     this is the only page open, that build: the page loads again, all of it from the new build;
 //  3. the game's files, fetched with the loading screen's bar following the bytes, each checked against the
-//     size the build recorded (a host updated halfway never gives a page of two builds);
-//  4. the game, and once it plays the worker (registered, or looking for an update); the game follows the
+//     size the build recorded (a host updated halfway never gives a page of two builds): first what the
+//     splash, the title and the arrival need, then, once the game shows its first frame, the later scenes'
+//     pictures in the background (Module.fetchLater, which the game's pre.js puts in place; a failed download
+//     is tried again);
+//  4. the game, and once it plays and the later pictures are in, the worker (registered, or looking for an
+//     update: its own downloads then find every file in the HTTP cache); the game follows the
 //     page: hidden, it goes to the background and its sound is suspended;
 //     shown, both come back and the screen is kept awake again. Sound resumes at any tap or key while it is
 //     suspended; a click with no mouse move before it presses where it lands.
@@ -67,7 +71,7 @@ var StitchApp = (function () {
     });
   }
 
-  // Once the game plays: the worker (new, or looking for an update). Its downloads come after the game's,
+  // Once the game plays and the later pictures are in: the worker (new, or looking for an update). Its downloads come after the game's,
   // which leave the files in the HTTP cache; the host only confirms they are the same.
   function keepForOffline() {
     if (!workers) return;
@@ -96,8 +100,13 @@ var StitchApp = (function () {
     StitchLoading.progress(got, total);
   }
 
-  // The file's bytes, counted into the bar as they arrive; fails with the reason.
-  function download(name) {
+  // The file's bytes, counted as they arrive (`counted(bytes so far)`; the first files' into the bar);
+  // fails with the reason.
+  function download(name, counted) {
+    counted = counted || function (length) {
+      received[name] = length;
+      showProgress();
+    };
     return fetch(name, { cache: "no-cache" }).then(function (response) {
       if (!response.ok) throw new Error(name + ": HTTP " + response.status);
       var chunks = [], length = 0;
@@ -106,8 +115,7 @@ var StitchApp = (function () {
           if (part.done) return;
           chunks.push(part.value);
           length += part.value.length;
-          received[name] = length;
-          showProgress();
+          counted(length);
           return take(reader);
         });
       }
@@ -125,11 +133,55 @@ var StitchApp = (function () {
           e.otherBuild = true;
           throw e;
         }
-        received[name] = buffer.byteLength;
-        showProgress();
+        counted(buffer.byteLength);
         return buffer;
       });
     });
+  }
+
+  // The later scenes' pictures: stitchloft-more.json says where each lies in stitchloft-more.data. Resolves
+  // with the index and the data's bytes; `progress(received, total)` follows the data's bytes. A download
+  // that fails (no network, a line cut) is tried again after 1 s, then twice as long each time, at most
+  // 30 s; a file of another build is downloadFailed()'s.
+  var later = null, laterIn = false, playing = false;
+  function fetchLater(progress) {
+    if (later) return later;
+    var delay = 1000;
+    var total = expected("stitchloft-more.data");
+    function attempt() {
+      var index = download("stitchloft-more.json", function () {}).then(function (buffer) {
+        return JSON.parse(new TextDecoder().decode(buffer));
+      });
+      var bytes = index.then(function (ix) {
+        total = total || ix.size;
+        return download("stitchloft-more.data", function (length) { progress(length, total); });
+      });
+      return Promise.all([index, bytes]).then(function (got) {
+        if (got[0].size !== got[1].byteLength) {
+          var e = new Error("stitchloft-more.data: " + got[1].byteLength + " bytes where its index has " +
+                            got[0].size);
+          e.otherBuild = true;
+          throw e;
+        }
+        return got;
+      }).catch(function (e) {
+        if (e && e.otherBuild) {
+          downloadFailed(e);
+          return new Promise(function () {});  // the page loads again or says so: nothing more comes
+        }
+        console.warn("stitchloft: the later scenes' pictures did not come (" + (e && e.message || e) +
+                     "); trying again in " + delay / 1000 + " s");
+        var wait = delay;
+        delay = Math.min(delay * 2, 30000);
+        return new Promise(function (resolve) { setTimeout(resolve, wait); }).then(attempt);
+      });
+    }
+    later = attempt().then(function (got) {
+      laterIn = true;
+      if (playing) keepForOffline();
+      return got;
+    });
+    return later;
   }
 
   // A file of another build means the host was updated while this page loaded: load the page again, once.
@@ -270,8 +322,10 @@ var StitchApp = (function () {
       StitchLoading.hide();
       if (document.hidden) setBackground(true);
       keepAwake();
-      keepForOffline();
+      playing = true;
+      if (laterIn) keepForOffline();
     },
+    fetchLater: fetchLater,
     sceneShown: function (scene) {
       // the dress-up ends a customer's visit: a family that played one is asked to keep the progress
       if (scene === "DressUp") askToKeepStorage();
@@ -297,7 +351,7 @@ var StitchApp = (function () {
     StitchLoading.show();
     newerBuild().then(function (reloading) {
       if (reloading) return;
-      return Promise.all(names.map(download)).then(function (buffers) {
+      return Promise.all(names.map(function (n) { return download(n); })).then(function (buffers) {
         wasm = buffers[1];
         data = buffers[2];
         var script = document.createElement("script");

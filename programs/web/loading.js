@@ -1,9 +1,12 @@
 // The loading screen: the title picture over the title screen's colours and a bar that fills with the
-// bytes received. No words: a child waiting needs none. Whatever downloads calls it:
+// bytes received. No words: a child waiting needs none. It covers the page while the game's first files come,
+// and again when the child reaches a scene whose pictures are still coming (the game asks for it then).
+// Whatever downloads calls it:
 //   StitchLoading.show()                     shows it (again), the bar empty
 //   StitchLoading.progress(received, total)  the bar at received / total (bytes); it pulses while the total
 //                                            is unknown (0) and once all is there
-//   StitchLoading.hide()                     fades it out once the game shows its first frame
+//   StitchLoading.hide()                     fades it out once the game shows its first frame, or the
+//                                            scene it waited for
 //   StitchLoading.stop()                     leaves the picture without its bar, behind a message that
 //                                            says why nothing more comes
 var StitchLoading = (function () {

@@ -1,18 +1,22 @@
 // stitchloft for the web: the game in a page's canvas, no threads. The browser calls the frames
 // (emscripten_set_main_loop): each is one pass of the desktop platform's loop, paced by the browser. The
 // writable folder /data/ lives in the browser's IndexedDB (pre.js reads it back before main(), and every save
-// of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/,
-// both in the site's preloaded data. The page learns what is shown through Module: scene, sceneSince and
-// gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the last second);
-// Module.sceneShown(name) hears of each new scene. The page tells the game when it is hidden and shown again
-// (stitchloft_background), as a desktop window's minimising does; a failure to start goes to
+// of the store writes it back); the resources are at /res/ and the archive's files, unpacked, at /archive/:
+// what the splash, the title and the arrival need in the site's preloaded data, the pictures of the later
+// scenes fetched once the first frame is shown (pre.js), and a later scene whose files are not in yet waits
+// for them behind the loading screen (MoreFiles). The page learns what is shown through Module: scene,
+// sceneSince and gameTime (game seconds), firstFrameMs, and frameMs (the mean time of a frame's work over the
+// last second); Module.sceneShown(name) hears of each new scene. The page tells the game when it is hidden and
+// shown again (stitchloft_background), as a desktop window's minimising does; a failure to start goes to
 // Module.startFailed(kind, reason).
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -23,6 +27,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
 #include "game/bridge/PhotoStore.h"
+#include "game/kit/SceneFactory.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebPhotos.h"
 #include "platform/desktop/DesktopPlatform.h"
@@ -36,11 +41,46 @@ constexpr const char* kDataDir = "/data/";
 constexpr const char* kResourceDir = "/res/";
 constexpr const char* kArchiveDir = "/archive/";
 
+// The scenes whose files come with the program's data (tools/web/pack.py puts them there): the splash, the
+// title and what opens from it, the arrival; every other scene waits for the rest, which the page fetches
+// once the first frame is shown.
+const std::set<std::string> kFirstScenes = {"Spash_Screen", "HelloWorld", "Album", "Parent_Corner", "Char_Come"};
+
+// Holds a scene whose files are not in yet behind the loading screen, and brings it once they are.
+class MoreFiles : public game::SceneGate {
+  public:
+    bool ready(const std::string& sceneClass, std::function<void()> then) override {
+        if (kFirstScenes.count(sceneClass) || here()) return true;
+        waiting_ = std::move(then);
+        EM_ASM({
+            Module.loadMore();
+            Module.waitForMore();
+        });
+        return false;
+    }
+    // Each frame: once the files are in, they are found and the scene waited for comes.
+    void frame() {
+        if (found_ || !here()) return;
+        found_ = true;
+        engine::Resources::instance().clearCache();  // pictures asked for before are looked up again
+        EM_ASM({
+            if (Module.moreShown() && typeof StitchLoading === "object") StitchLoading.hide();
+        });
+        if (auto then = std::move(waiting_)) then();
+    }
+
+  private:
+    static bool here() { return EM_ASM_INT({ return Module.moreReady ? 1 : 0; }) != 0; }
+    std::function<void()> waiting_;
+    bool found_ = false;
+};
+
 struct WebProgram {
     explicit WebProgram(platform::DesktopPlatform::Config c) : platform(c) {}
     platform::DesktopPlatform platform;
     game::AppDelegate app;
     std::unique_ptr<WebStore> store;
+    MoreFiles more;
     std::unique_ptr<host::WebPhotos> photos;  // the child's photos, in /data/ beside the store
     std::string shownScene;
     bool firstShown = false;
@@ -87,8 +127,10 @@ void frame() {
         EM_ASM({
             Module.firstFrameMs = performance.now();
             if (Module.firstFrame) Module.firstFrame();
+            Module.loadMore();
         });
     }
+    p.more.frame();
     report(p, work);
 }
 
@@ -130,6 +172,11 @@ int main(int argc, char** argv) {
     platform::DesktopPlatform::Config c;
     c.title = "Stitch Loft";
     c.decodeThreads = false;      // a page has none without cross-origin isolation headers
+    // pre.js made the canvas's context; where its drawing buffer keeps its pixels, only changes are drawn
+    c.windowKeepsPixels = EM_ASM_INT({
+        var gl = Module.preinitializedWebGLContext;
+        return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+    });
     c.windowLifecycle = false;    // the page says when it is hidden: its frames stop before SDL would know
     program = new WebProgram(c);  // lives as long as the page
     WebProgram& p = *program;
@@ -150,6 +197,7 @@ int main(int argc, char** argv) {
     host::installWebHost();
     p.photos = std::make_unique<host::WebPhotos>(kDataDir);
     game::setPhotoStore(p.photos.get());
+    game::setSceneGate(&p.more);
     if (!p.app.applicationDidFinishLaunching()) return fail("game", "the game did not start");
     res.addSearchPath(kArchiveDir);
     // WebGL has no program binaries to keep: the cache file stays in memory, out of IndexedDB.

@@ -49,3 +49,53 @@ Module["saveData"] = (function () {
     else run();
   };
 })();
+
+// The canvas's WebGL context, made here with what the game draws with: no alpha, depth or antialiasing, a
+// stencil for clipping, and a drawing buffer that keeps its pixels, so that a frame draws only what changed
+// straight into the canvas and a still frame draws nothing (the canvas goes on showing what it shows).
+if (!Module["preinitializedWebGLContext"] && Module["canvas"]) {
+  Module["preinitializedWebGLContext"] = Module["canvas"].getContext("webgl", {
+    alpha: false, depth: false, stencil: true, antialias: false, premultipliedAlpha: true,
+    preserveDrawingBuffer: true,
+  });
+}
+
+// The pictures of the scenes after the customer's arrival come after the first frame, in the background:
+// the page fetches them (Module.fetchLater(progress) resolves with stitchloft-more.json's index and
+// stitchloft-more.data's bytes, trying again after a failure), and they are put in place here, after which
+// Module.moreReady is true. Module.waitForMore() shows the loading screen with the download's progress (the
+// game calls it when the child reaches a scene whose files are not in yet).
+Module["moreReady"] = false;
+Module["loadMore"] = function () {
+  if (Module["moreStarted"]) return;
+  Module["moreStarted"] = true;
+  var received = 0, total = 0, shown = false;
+  function progress() {
+    if (shown && typeof StitchLoading === "object") StitchLoading.progress(received, total);
+  }
+  Module["waitForMore"] = function () {
+    if (!shown && typeof StitchLoading === "object") StitchLoading.show();
+    shown = true;
+    progress();
+  };
+  Module["moreShown"] = function () { return shown; };
+  if (typeof Module["fetchLater"] !== "function") {
+    console.warn("stitchloft: this page fetches no later pictures; the scenes after the arrival wait");
+    return;
+  }
+  Module["fetchLater"](function (got, all) {
+    received = got;
+    total = all;
+    progress();
+  }).then(function (got) {
+    var index = got[0], bytes = new Uint8Array(got[1]);
+    index.files.forEach(function (f) {
+      var slash = f.path.lastIndexOf("/");
+      FS.mkdirTree(f.path.substring(0, slash));
+      FS.writeFile(f.path, bytes.subarray(f.start, f.end));
+    });
+    received = total = bytes.length;
+    progress();
+    Module["moreReady"] = true;
+  });
+};

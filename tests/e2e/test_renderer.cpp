@@ -433,6 +433,61 @@ TEST_F(RenderTest, AWindowWithoutBufferAgeMovesToTheDeviceFramebufferAfterItsFir
     EXPECT_EQ(window.surface().age, 1);
 }
 
+// A window that keeps its pixels (a page's canvas with a preserved drawing buffer) is drawn into straight,
+// frame after frame: whole at first and after its pixels were lost, then only what changed; a frame where
+// nothing changed makes no draw call, and the window still shows the same screen.
+TEST_F(RenderTest, AWindowThatKeepsItsPixelsGetsOnlyWhatChangedAndAStillFrameDrawsNothing) {
+    add(at(Sprite::create("gray.png"), 48, 48));
+    Sprite* red = at(Sprite::create("red.png"), 24, 24);
+    add(red);
+    platform::GlRenderer window({kSize, kSize}, {kSize, kSize}, platform::GlRenderer::Target::Window);
+    window.setWindowKeepsPixels(true);
+    std::string err;
+    ASSERT_TRUE(window.init(err)) << err;
+    if (window.target() != platform::GlRenderer::Target::Window) GTEST_SKIP() << "the window has no stencil";
+    const platform::Letterbox box{0, 0, kSize, kSize};
+    window.setWindowArea(kSize, kSize, box);
+    engine::DamageTracker tracker;
+    auto frame = [&] {
+        tracker.begin(window, {kSize, kSize});
+        root_->visit(tracker, engine::Affine::identity(), true);
+        tracker.finish();
+        window.present(kSize, kSize, box);
+        Frame f;
+        f.width = f.height = kSize;
+        EXPECT_TRUE(window.readPixels(f.rgba));
+        return f;
+    };
+    auto differ = [&](const Frame& f, const Frame& g) {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) n += !near(f.at(x, y), g.at(x, y), 1);
+        return n;
+    };
+
+    EXPECT_EQ(window.surface().age, 0);
+    Frame first = frame();
+    EXPECT_EQ(differ(first, draw()), 0);
+    EXPECT_EQ(window.target(), platform::GlRenderer::Target::Window);  // no framebuffer to copy from
+    EXPECT_EQ(window.surface().age, 1);
+
+    Frame still = frame();
+    EXPECT_EQ(window.stats().drawCalls, 0);
+    EXPECT_EQ(window.lastFill(), 0.0);
+    EXPECT_EQ(differ(still, first), 0);
+
+    red->setPosition(60, 30);
+    Frame moved = frame();
+    EXPECT_GT(window.stats().drawCalls, 0);
+    EXPECT_LT(window.lastFill(), 0.9);  // the red square's old and new places, not the screen
+    EXPECT_EQ(differ(moved, draw()), 0);
+
+    window.windowPixelsLost();  // a resized canvas starts out empty
+    EXPECT_EQ(window.surface().age, 0);
+    EXPECT_EQ(differ(frame(), draw()), 0);
+    EXPECT_GT(window.lastFill(), 0.9);
+}
+
 // The linked shader program is kept on disk: the next start takes it from there; a damaged file, or one
 // made by another driver, is passed over, the program compiled and the file written afresh.
 TEST_F(RenderTest, TheShaderProgramIsKeptBetweenStartsAndABadCacheIsRebuilt) {

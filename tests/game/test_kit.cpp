@@ -153,6 +153,42 @@ TEST_F(KitTest, NextIsOffScreenUntilCompleteThenLandsAndTakesOneTap) {
     EXPECT_EQ(runningClass(), "KitTarget");
 }
 
+// A scene whose files are still coming: the running scene stays until the gate says they are there, then
+// the scene comes as asked.
+TEST_F(KitTest, ASceneWhoseFilesAreStillComingComesOnceTheyAreThere) {
+    struct Gate : game::SceneGate {
+        bool ready(const std::string& cls, std::function<void()> then) override {
+            asked.push_back(cls);
+            if (here) return true;
+            waiting = std::move(then);
+            return false;
+        }
+        bool here = false;
+        std::vector<std::string> asked;
+        std::function<void()> waiting;
+    } gate;
+    game::setSceneGate(&gate);
+    struct Ungate {
+        ~Ungate() { game::setSceneGate(nullptr); }
+    } ungate;
+    KitProbe* p = probe("Cloth_Cutting");
+    p->Complete_Method();
+    wait(1.0);
+    tapNode(p->next());
+    wait(0.5);
+    EXPECT_EQ(runningClass(), "KitProbe");
+    EXPECT_EQ(gTargetBuilt, 0);
+    ASSERT_TRUE(gate.waiting);
+    EXPECT_EQ(gate.asked, (std::vector<std::string>{"KitTarget"}));
+
+    gate.here = true;
+    auto then = std::move(gate.waiting);
+    then();
+    wait(0.5);
+    EXPECT_EQ(gTargetBuilt, 1);
+    EXPECT_EQ(runningClass(), "KitTarget");
+}
+
 TEST_F(KitTest, GoToAClassNotWrittenYetStaysAndStaysTappable) {
     KitProbe* p = probe("Dress_Size");
     tapNode(p->back());

@@ -212,7 +212,9 @@ def offline_copy(b, run, site):
     b.wait_for("navigator.serviceWorker.controller && caches.keys().then((k) => k.includes('stitchloft-' + "
                "StitchApp.build))", 60, "the offline copy")
     b.wait_for("Module.savedCount >= 1", 30, "the store saved")
-    big = {n: site.served.get("/%s/%s" % (FOLDER, n), 0) for n in ("stitchloft.data", "stitchloft.wasm")}
+    b.wait_for("Module.moreReady", 60, "the later scenes' pictures")
+    big = {n: site.served.get("/%s/%s" % (FOLDER, n), 0)
+           for n in ("stitchloft.data", "stitchloft.wasm", "stitchloft-more.data")}
     run.check("a first visit downloads the game once (the offline copy confirms it with the host)",
               all(v == 1 for v in big.values()), "whole files sent: %s" % big)
     site.stop()
@@ -222,11 +224,12 @@ def offline_copy(b, run, site):
         b.wait_for("Module.gameTime >= 1.5", 60, "the title settled")
         b.tap(*PLAY)
         b.wait_for("Module.scene === 'Char_Come'", 30, "the customer")
-        run.check("with the web server stopped a reload plays: the title, and a tap brings the customer",
-                  b.evaluate("StitchApp.build") == build)
+        b.wait_for("Module.moreReady", 30, "the later scenes' pictures from the offline copy")
+        run.check("with the web server stopped a reload plays: the title, a tap brings the customer, and the "
+                  "later scenes' pictures come", b.evaluate("StitchApp.build") == build)
     except BrowserError as e:
-        run.check("with the web server stopped a reload plays: the title, and a tap brings the customer",
-                  False, str(e))
+        run.check("with the web server stopped a reload plays: the title, a tap brings the customer, and the "
+                  "later scenes' pictures come", False, str(e))
     finally:
         site.start()
 
@@ -362,7 +365,7 @@ def main():
                 "file://" + os.path.abspath(os.path.join(a.site, "index.html")), "file", a.out, "message-file.png")
         try_check(run, "no script", lambda: no_script(b, run, page))
     finally:
-        errors = write_console(b.take_events(), os.path.join(a.out, "console.log"))
+        errors, _ = write_console(b.take_events(), os.path.join(a.out, "console.log"))
         b.close(keep_log=os.path.join(a.out, "chromium.log"))
     # A browser without WebGL.
     b = Chromium(a.chromium, extra_args=["--disable-3d-apis"])

@@ -3,7 +3,9 @@
 the dress choice; its screen at still moments of each is compared with the desktop program's screenshots of
 the same moments (a script on the virtual clock, same seed). The archive's pictures must be there, the back
 key must leave the page where it is, the sound must wait for the first click, the store must be there again
-after a reload, and a touch must play as a click does.
+after a reload, a touch must play as a click does, a scene whose files have not come yet must wait for them
+behind the loading screen (its download failing at first, then tried again), and every file the game asks
+for must be there.
 
   python3 tools/web/site_test.py --site build/web/site --game build/default/stitchloft --out build/web/test
 
@@ -178,6 +180,7 @@ def play(b, run, url, refs, out):
     b.wait_for("Module.gameTime >= %f" % age, 60, "the title settled")
     match_moment(b, run, name, scene, 0, window, refs[name], out)
 
+    b.wait_for("Module.moreReady", 60, "the later scenes' files")  # fetched once the first frame is shown
     pictures = b.evaluate("FS.readdir('/archive').filter((n) => n.endsWith('.png')).join(' ')").split()
     run.check("the archive's pictures (stickers, collecting items) come with the site",
               any(n.startswith("STKR_") for n in pictures) and any(n.startswith("MG_ITEM_") for n in pictures),
@@ -237,6 +240,43 @@ def reload_keeps_store(b, run):
         run.check("a touch plays as the mouse does", False, str(e))
 
 
+# The loading screen covers the page (it fades out and is then taken out of the layout).
+LOADING_SHOWN = ("(() => { const l = document.getElementById('loading'); return !!l && "
+                 "getComputedStyle(l).display !== 'none' && !l.classList.contains('hidden'); })()")
+
+
+def waits_for_late_files(b, run, url):
+    """The pictures of the later scenes come after the first frame: with their download failing, the end of
+    the arrival waits behind the loading screen (no missing picture, no black frame); once the download
+    works again it is tried again and the dress choice comes."""
+    b.send("Network.enable")
+    b.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    b.send("Network.setBypassServiceWorker", {"bypass": True})  # its offline copy would have the files
+    b.send("Network.setBlockedURLs", {"urls": ["*stitchloft-more.data"]})
+    try:
+        b.navigate(url)
+        wait_scene(b, "HelloWorld", 120)
+        b.wait_for("Module.gameTime >= 1.5", 60, "the title settled")
+        b.click(*PLAY)
+        wait_scene(b, "Char_Come", 30)
+        b.wait_for(LOADING_SHOWN, 60, "the loading screen")
+        st = status(b)
+        run.check("a scene whose files are not in yet waits behind the loading screen",
+                  st["scene"] == "Char_Come" and not b.evaluate("Module.moreReady"), "on %s" % st["scene"])
+        b.send("Network.setBlockedURLs", {"urls": []})
+        wait_scene(b, "Dress_Select", 90)
+        b.wait_for("!(%s)" % LOADING_SHOWN, 10, "the loading screen gone")
+        gone = b.evaluate("!(%s)" % LOADING_SHOWN)
+        run.check("a failed download is tried again and the scene comes", gone,
+                  "" if gone else "the loading screen stayed")
+    except BrowserError as e:
+        run.check("a scene whose files are not in yet waits behind the loading screen", False, str(e))
+    finally:
+        b.send("Network.setBlockedURLs", {"urls": []})
+        b.send("Network.setBypassServiceWorker", {"bypass": False})
+        b.send("Network.setCacheDisabled", {"cacheDisabled": False})
+
+
 def letterboxed_after_resize(b, run):
     """A landscape window: the portrait screen in its middle, full height, black bars beside it."""
     width, height = 1200, 800
@@ -258,20 +298,24 @@ def letterboxed_after_resize(b, run):
 
 
 def write_console(events, path):
-    """The page's console and its uncaught errors, to a file; returns the errors."""
+    """The page's console and its uncaught errors, to a file; returns the errors and the game's lines about
+    files not found."""
     errors = []
+    missing = []
     with open(path, "w") as f:
         for e in events:
             p = e.get("params", {})
             if e.get("method") == "Runtime.consoleAPICalled":
-                f.write("%s: %s\n" % (p.get("type"), " ".join(str(a.get("value", a.get("description", "")))
-                                                            for a in p.get("args", []))))
+                text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
+                f.write("%s: %s\n" % (p.get("type"), text))
+                if "not found" in text:
+                    missing.append(text)
             elif e.get("method") == "Runtime.exceptionThrown":
                 d = p.get("exceptionDetails", {})
                 text = d.get("exception", {}).get("description") or d.get("text", "")
                 f.write("error: %s\n" % text)
                 errors.append(text.splitlines()[0] if text else "an error")
-    return errors
+    return errors, missing
 
 
 def main():
@@ -294,12 +338,15 @@ def main():
         b.open_page()
         play(b, run, url, refs, a.out)
         reload_keeps_store(b, run)
+        waits_for_late_files(b, run, url)
         letterboxed_after_resize(b, run)
     except BrowserError as e:
         run.check("the page plays", False, str(e))
     finally:
-        errors = write_console(b.take_events(), os.path.join(a.out, "console.log"))
+        errors, missing = write_console(b.take_events(), os.path.join(a.out, "console.log"))
         run.check("no errors in the page", not errors, "; ".join(errors[:3]))
+        run.check("every picture, sound and font the game asked for was there", not missing,
+                  "; ".join(missing[:3]))
         b.close(keep_log=os.path.join(a.out, "chromium.log"))
         server.shutdown()
     print("web: %d passed, %d failed" % (run.passed, run.failed))
