@@ -5,8 +5,9 @@
 # targets, with warnings as errors (so clang checks our code for warnings too); then
 #   - the engine tests;
 #   - the monkey bot: a few games of one poked visit each (and the clean visit after it), every scene left
-#     by its Back button once at a random moment of its first 20 seconds, since leaving a scene frees
-#     everything it made; any sanitizer report fails the game;
+#     by its Back button at a random moment of its first 20 seconds, up to five times a visit (each time
+#     the bot comes back to it), since leaving a scene frees everything it made and what it was doing at
+#     that moment differs each time; any sanitizer report fails the game;
 #   - every fuzz target (tests/fuzz) for a few seconds from its seed corpus (what it finds new goes to a
 #     temporary folder, never into the corpus; an input that fails one is kept in build/check/fuzz-failures).
 #
@@ -39,6 +40,7 @@ grep -E '^\[  PASSED  \]' "$dir/engine_tests.log"
 echo "== the monkey under the sanitizers (games $seeds)"
 rm -rf "$dir/monkey"
 python3 tools/bot/monkey_run.py --sim "$dir/stitchloft-sim" --seeds "$seeds" --visits 1 --seconds 2 --leave 20 \
+  --leave-times 5 \
   --logs "$dir/monkey"
 
 echo "== the fuzz targets, ${seconds} s each"

@@ -212,6 +212,9 @@ bool HeadlessRenderer::drawToImage(int width, int height, engine::Size canvas,
     Raster raster(width, height, canvas, pictures_->byPath);
     draw(raster);
     raster.read(out);
+    // What one image decoded goes with it: kept, every picture a photo ever showed (each dress, each
+    // sticker, each photo's framed copy) would stay in memory for as long as the simulator runs.
+    pictures_->byPath.clear();
     return true;
 }
 

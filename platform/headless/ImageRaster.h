@@ -1,9 +1,9 @@
 // Images drawn on the processor, for the headless platform, whose frames are only counted: a small
-// rasteriser of the engine's draw commands into a pixel buffer. Pictures are decoded with libpng (kept,
-// premultiplied, while the renderer lives) and sampled bilinearly; solids and scissors as the GL renderer
-// has them. Text draws nothing and stencil masks do not clip (their content draws whole): the images the
-// game takes off screen (photos) hold neither, and headless images are for checking what is drawn where,
-// not how it looks to the pixel.
+// rasteriser of the engine's draw commands into a pixel buffer. Pictures are decoded with libpng
+// (premultiplied, each once an image and let go when the image is drawn) and sampled bilinearly; solids and
+// scissors as the GL renderer has them. Text draws nothing and stencil masks do not clip (their content
+// draws whole): the images the game takes off screen (photos) hold neither, and headless images are for
+// checking what is drawn where, not how it looks to the pixel.
 #pragma once
 #include <map>
 #include <memory>

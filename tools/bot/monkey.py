@@ -2,18 +2,20 @@
 something that is drawn (a button, a tool, a swatch), the rest at random points. The bot calls the monkey when it
 first enters a scene in a visit and now and then between its own moves, then plays on; so the monkey reaches
 every scene, may press Back or any other button, and the game must still be finishable afterwards. With
-`leave` it also leaves every scene that shows a Back button by that button once a visit, at a random moment of
-its first `leave` seconds (the bot playing or poking it till then): leaving a scene frees everything it made
-and everything it was doing at that moment, the riskiest step a scene takes."""
+`leave` it also leaves every scene that shows a Back button by that button, at a random moment of its first
+`leave` seconds (the bot playing or poking it till then), and with `leave_times` that many times a visit (each
+time the bot comes back to the scene): leaving a scene frees everything it made and everything it was doing
+at that moment, the riskiest step a scene takes."""
 from simpipe import find_all, on_screen, centre
 
 
 class Monkey:
-    def __init__(self, rng, seconds, between=0.12, leave=0):
+    def __init__(self, rng, seconds, between=0.12, leave=0, leave_times=1):
         self.rng = rng
-        self.leave = leave  # seconds: each scene is left by Back once a visit, at a moment that far at most
-        self.leave_at = {}  # when each scene entered in this visit is to be left
-        self.left = set()  # scenes left so in this visit
+        self.leave = leave  # seconds: each scene is left by Back, at a moment that far at most after it is entered
+        self.leave_times = leave_times  # how many times a visit each scene is left so
+        self.leave_at = {}  # when each scene entered in this visit is to be left next
+        self.left = {}  # how many times each scene was left so in this visit
         self.seconds = seconds  # virtual seconds of pokes when a scene is first entered in a visit
         self.between = between  # chance of a short burst of pokes before each of the bot's own moves
         self.pokes = 0
@@ -26,7 +28,7 @@ class Monkey:
         self.visited = set()
         self.backed = set()
         self.leave_at = {}
-        self.left = set()
+        self.left = {}
 
     def back_button(self, tree):
         return next((b for b in find_all(tree, picture="BTN_Back.png", type_="Button")
@@ -35,19 +37,20 @@ class Monkey:
     def __call__(self, sim, tree, picks):
         """Pokes for a while at the scene just entered (once per scene and visit)."""
         name = tree["scene"]
+        if self.leave and name not in self.leave_at and self.left.get(name, 0) < self.leave_times:
+            self.leave_at[name] = tree["t"] + self.rng.uniform(0.5, self.leave)
         if name in self.visited:
             return
         self.visited.add(name)
-        if self.leave and name not in self.leave_at:
-            self.leave_at[name] = tree["t"] + self.rng.uniform(0.5, self.leave)
         self.burst(sim, tree, self.seconds)
 
     def maybe(self, sim, tree):
         name = tree["scene"]
-        if name in self.leave_at and name not in self.left and tree["t"] >= self.leave_at[name]:
+        if name in self.leave_at and tree["t"] >= self.leave_at[name]:
             back = self.back_button(tree)
             if back is not None:
-                self.left.add(name)
+                del self.leave_at[name]  # the next time the bot comes back, if it is to leave again
+                self.left[name] = self.left.get(name, 0) + 1
                 sim.tap(centre(back))
                 sim.wait(0.1)
                 self.pokes += 1

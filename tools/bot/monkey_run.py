@@ -3,7 +3,7 @@
 the back key, Back while a tool sound plays) for a number of visits, then finished properly once more.
 
   monkey_run.py --sim build-bot-asan/stitchloft-sim [--seeds 1-6] [--visits 6] [--seconds 20] [--leave SECONDS]
-                [--logs DIR]
+                [--leave-times N] [--logs DIR]
 
 Fails when a game crashes, a visit does not complete, a looping sound is left playing after its scene, the
 final clean visit does not complete, or the simulator's error output holds a sanitizer report (address,
@@ -43,6 +43,8 @@ def main():
     ap.add_argument("--leave", type=float, default=0, metavar="SECONDS",
                     help="leave every scene with a Back button by it once a visit, at a random moment of its "
                          "first SECONDS")
+    ap.add_argument("--leave-times", type=int, default=1, metavar="N",
+                    help="with --leave, leave every scene so N times a visit (each time the bot comes back to it)")
     ap.add_argument("--logs", help="directory for the simulators' error output (default: a temporary one)")
     ap.add_argument("--assist", action="store_true",
                     help="the game's assist mode on: the pokes still drag and tremble, the bot plays with taps")
@@ -56,7 +58,7 @@ def main():
 
     def game(seed):
         out = io.StringIO()
-        m = mk.Monkey(random.Random(seed * 7919), args.seconds, leave=args.leave)
+        m = mk.Monkey(random.Random(seed * 7919), args.seconds, leave=args.leave, leave_times=args.leave_times)
         ok, results = stitchbot.run(args.sim, seed, args.visits, lambda v: {}, monkey=m, out=out,
                                     stderr=os.path.join(logs, "seed%d.err" % seed), assist=args.assist)
         with lock:
