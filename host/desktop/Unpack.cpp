@@ -558,7 +558,7 @@ UnpackResult unpackArchive(const std::string& archivePath, const std::string& pa
     const bool ours = hadTarget && !stampOf(target).empty();
     auto inTheWay = [&] {
         return done(UnpackStatus::InTheWay, archivePath,
-                    target.string() + " is not the game's (it holds no unpack stamp); it is left as it is");
+                    target.string() + " is not the game's (it holds no stamp file the game wrote); it is left as it is");
     };
     if (hadTarget && !ours && !isEmptyFolder(target)) return inTheWay();
 
