@@ -14,8 +14,11 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed, like the pools' blocks: a program may end between frames (a script whose last line
+    // changes the scene) with objects still listed here, and they stay held to the end rather than being
+    // dropped unreleased when the list goes; a static's destructor may still hand one over.
+    static AutoreleasePool* pool = new AutoreleasePool;
+    return *pool;
 }
 
 void AutoreleasePool::drain() {

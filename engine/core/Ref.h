@@ -28,7 +28,7 @@ private:
     int refs_ = 1;
 };
 
-// Objects whose release is due at the end of the current frame.
+// Objects whose release is due at the end of the current frame. The one pool lasts as long as the process.
 class AutoreleasePool {
 public:
     static AutoreleasePool& instance();

@@ -3,6 +3,7 @@
 // the freed node meanwhile. A node here is freed the moment it leaves its parent (the parent holds the
 // only reference once a frame has let go of the autoreleased ones), so a sanitizer build reports any read
 // of it; the lists' own counts show what is left waiting.
+#include <cstdlib>
 #include <vector>
 
 #include "engine/action/Action.h"
@@ -31,6 +32,15 @@ class FreedNodes : public EngineTest {
     static ActionManager& actions() { return Director::instance().getActionManager(); }
     static Scheduler& timers() { return Director::instance().getScheduler(); }
 };
+
+// Changes the scene twice between frames, as a script's gotos do: the first new scene, with a child, is let
+// go of at once and only the autorelease pool still names it (this call's frame is gone afterwards).
+[[gnu::noinline]] void letGoOfASceneBetweenFrames() {
+    Scene* s = Scene::create();
+    s->addChild(Node::create());
+    Director::instance().replaceScene(s);
+    Director::instance().replaceScene(Scene::create());
+}
 
 // Nodes that end their actions only as they are freed, at the end of a frame (taken out without
 // cleanup), too few for the ended entries to be closed up at once: the next frame's walk reads ahead
@@ -106,6 +116,18 @@ TEST_F(FreedNodes, ListenersOfRemovedNodesNameNoNode) {
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(ev.touchListenerCount(), 1u);
     for (auto& l : theirs) EXPECT_EQ(l->node, nullptr);
+}
+
+// A program that ends between frames (a script whose last line changes the scene) ends with what it let
+// go of still in the autorelease pool, which holds it to the very end: were the pool destroyed with the
+// other statics, the leak checker at exit would find the scene and all in it unreachable.
+TEST_F(FreedNodes, WhatThePoolHoldsWhenTheProgramEndsIsHeldToTheEnd) {
+    EXPECT_EXIT(
+        {
+            letGoOfASceneBetweenFrames();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

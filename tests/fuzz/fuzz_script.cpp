@@ -1,11 +1,15 @@
 // Fuzz target: script lines of any bytes, run against the game in the headless simulator (one game for
 // the whole run, so inputs play on from where the ones before left it, as a long script would). Bad lines
 // are refused with a message; nothing crashes, and no sanitizer speaks. Each input may run at most a few
-// seconds of game time, so the fuzzer tries many.
+// seconds of game time, so the fuzzer tries many. Since a failure may hang on any input before it, with
+// STITCHLOFT_FUZZ_RECORD=DIR every input run is also written to DIR, numbered in order: giving the fuzzer
+// those files in that order plays the same game again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -58,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
         return made;
     }();
+    static const char* record = std::getenv("STITCHLOFT_FUZZ_RECORD");
+    if (record && *record) {
+        static int count = 0;
+        char name[16];
+        std::snprintf(name, sizeof name, "/%08d", ++count);
+        std::ofstream(record + std::string(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
     g->budget = kFramesPerInput;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;
