@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -109,17 +111,30 @@ const std::map<std::string, Resources::Areas>& Resources::pictureAreas(const std
 
 std::map<std::string, Resources::Areas> Resources::parseAreaTable(std::istream& in, const std::string& file) {
     std::map<std::string, Areas> table;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
+    // Read whole and cut by hand: a stream a line and a word was most of the table's time (it is read as
+    // the first picture is named, before the first frame).
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    for (int n = 1; at < text.size(); ++n) {
+        std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) eol = text.size();
+        const std::string_view line(text.data() + at, eol - at);
+        at = eol + 1;
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
+        words.clear();
+        for (std::size_t i = 0; i < line.size();) {
+            while (i < line.size() && space(line[i])) ++i;
+            std::size_t start = i;
+            while (i < line.size() && !space(line[i])) ++i;
+            if (i > start) words.push_back(line.substr(start, i - start));
+        }
         // The name, then eight or twelve whole numbers of no sign, each one an int.
         int v[12] = {};
         bool ok = words.size() == 9 || words.size() == 13;
         for (std::size_t i = 1; ok && i < words.size(); ++i) {
-            const std::string& w = words[i];
+            const std::string_view w = words[i];
             auto [end, err] = std::from_chars(w.data(), w.data() + w.size(), v[i - 1]);
             ok = err == std::errc() && end == w.data() + w.size() && v[i - 1] >= 0;
         }
@@ -132,7 +147,7 @@ std::map<std::string, Resources::Areas> Resources::parseAreaTable(std::istream& 
             continue;
         }
         a.line = n;
-        table[words[0]] = a;
+        table[std::string(words[0])] = a;
     }
     return table;
 }

@@ -272,6 +272,10 @@ void DesktopPlatform::enterForeground() {
 }
 
 void DesktopPlatform::handle(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN) {
+        inputSeen_ = true;
+        if (cfg_.audioAtFirstInput && firstShown_) sdlAudio_->start();  // does nothing once it was tried
+    }
     auto winSize = [&] {
         int w = 1, h = 1;
         SDL_GetWindowSize(window_, &w, &h);
@@ -452,6 +456,7 @@ void DesktopPlatform::firstFrameShown() {
         std::fflush(stderr);
     }
     // Nothing has been heard yet (the splash is silent); now the sound can start.
+    if (cfg_.audioAtFirstInput && !inputSeen_) return;
     sdlAudio_->start();
     if (cfg_.stats) {
         std::fprintf(stderr, "stats: audio opened %.1f ms after the first frame\n", 1000 * (now() - shown));

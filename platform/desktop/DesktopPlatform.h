@@ -78,6 +78,10 @@ class DesktopPlatform {
         // sooner than the event pump does and calls enterBackground()/enterForeground() itself (a page, whose
         // frames stop while it is hidden).
         bool windowLifecycle = true;
+        // The audio opens at the first press, touch or key (once the first frame is shown) rather than with
+        // the first frame: a page's sound cannot start before the child's first gesture anyway, and opening
+        // it is a long piece of a page's start.
+        bool audioAtFirstInput = false;
     };
 
     explicit DesktopPlatform(Config c);
@@ -146,7 +150,7 @@ class DesktopPlatform {
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
     bool sdlUp_ = false, provided_ = false, quit_ = false, background_ = false, shutDown_ = false;
-    bool vsync_ = false, firstShown_ = false, looping_ = false;
+    bool vsync_ = false, firstShown_ = false, looping_ = false, inputSeen_ = false;
     double startTime_ = 0, phase_[3] = {};  // start-up: launched, window and GL ready, renderer ready
     double lastFrame_ = 0;                  // the interactive loop's clock at the last frame
     std::unique_ptr<GlRenderer> renderer_;

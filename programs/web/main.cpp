@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
         return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
     });
     c.windowLifecycle = false;    // the page says when it is hidden: its frames stop before SDL would know
+    c.audioAtFirstInput = true;   // the page's sound waits for the child's first gesture in any case
     program = new WebProgram(c);  // lives as long as the page
     WebProgram& p = *program;
     std::string error;

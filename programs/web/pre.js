@@ -88,14 +88,23 @@ Module["loadMore"] = function () {
     total = all;
     progress();
   }).then(function (got) {
-    var index = got[0], bytes = new Uint8Array(got[1]);
-    index.files.forEach(function (f) {
-      var slash = f.path.lastIndexOf("/");
-      FS.mkdirTree(f.path.substring(0, slash));
-      FS.writeFile(f.path, bytes.subarray(f.start, f.end));
-    });
-    received = total = bytes.length;
-    progress();
-    Module["moreReady"] = true;
+    var index = got[0], bytes = new Uint8Array(got[1]), next = 0;
+    // A few dozen files a task, so that the frames go on between them (all at once held the page for
+    // longer than a frame); the files keep their part of the download's bytes rather than a copy.
+    function some() {
+      for (var end = Math.min(index.files.length, next + 40); next < end; ++next) {
+        var f = index.files[next], slash = f.path.lastIndexOf("/");
+        FS.mkdirTree(f.path.substring(0, slash));
+        FS.writeFile(f.path, bytes.subarray(f.start, f.end), { canOwn: true });
+      }
+      if (next < index.files.length) {
+        setTimeout(some, 0);
+        return;
+      }
+      received = total = bytes.length;
+      progress();
+      Module["moreReady"] = true;
+    }
+    some();
   });
 };

@@ -171,7 +171,7 @@ def touch_starts_sound(b, run):
     except BrowserError:
         pass
     after = b.evaluate(SOUND)
-    run.check("a first tap by finger starts the sound", before == "suspended" and after == "running",
+    run.check("a first tap by finger starts the sound", before in ("suspended", "no audio") and after == "running",
               "before %s, after %s" % (before, after))
     b.wait_for("Module.scene === 'Char_Come'", 30, "the customer")
     held = b.evaluate("!!StitchApp.wakeLock && !StitchApp.wakeLock.released")

@@ -208,7 +208,8 @@ def play(b, run, url, refs, out):
         after = "running"
     except BrowserError:
         after = b.evaluate(sound)
-    run.check("the sound starts at the first click, not before", before == "suspended" and after == "running",
+    run.check("the sound starts at the first click, not before",
+              before in ("suspended", "no audio") and after == "running",
               "before: %s, after: %s" % (before, after))
     wait_scene(b, "Char_Come", 30)
     name, scene, age, window = MOMENTS[1]
