@@ -8,9 +8,11 @@
 #include <fstream>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/TextMeasurer.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ParticleSystem.h"
@@ -27,6 +29,9 @@ namespace {
 
 // The longest time step one frame may take: a longer stall is slowed down, never jumped over.
 constexpr float kMaxFrameSteps = 3;
+// the largest picture warmOne() decodes ahead: a larger one waits for its first draw (one task of its
+// own for it would be a long one all the same)
+constexpr long kWarmPixels = 128 * 1024;
 
 double now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
@@ -359,6 +364,23 @@ void DesktopPlatform::releaseUnusedPictures() {
     GlRenderer::collectPictures(d.getRunningScene(), keep);
     auto ago = [frame](std::uint64_t frames) { return frame > frames ? frame - frames : 0; };
     renderer_->releaseUnused(keep, ago(kSweepFrames), ago(kHeldUnseenFrames));
+}
+
+bool DesktopPlatform::warmOne() {
+    auto& d = engine::Director::instance();
+    // not before the fade has shown a frame (the one that started it built the incoming scene)
+    const float progress = d.transitionProgress();
+    if (!renderer_ || !d.isTransitioning() || progress <= 0 || progress >= 0.5f) return false;
+    std::set<const engine::Texture*> held;
+    GlRenderer::collectPictures(d.getRunningScene(), held);
+    held.erase(nullptr);
+    std::vector<const engine::Texture*> order(held.begin(), held.end());
+    std::sort(order.begin(), order.end(), [](const engine::Texture* a, const engine::Texture* b) {
+        return a->fullPath < b->fullPath;  // the same order every run
+    });
+    for (const engine::Texture* t : order)
+        if (static_cast<long>(t->width) * t->height <= kWarmPixels && renderer_->warm(t)) return true;
+    return false;
 }
 
 void DesktopPlatform::drawableArea(int& dw, int& dh, Letterbox& box) const {

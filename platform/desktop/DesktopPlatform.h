@@ -104,6 +104,10 @@ class DesktopPlatform {
     // One frame of dt seconds: the game's step and draw; with `present` the window shows it (the first
     // frame shown starts the audio).
     void frame(float dt, bool present = true);
+    // While a fade still shows the outgoing scene: decodes and uploads one of the incoming scene's pictures
+    // that is not in yet (a small one), so that the frame that first shows it has less to do; false when
+    // there is none (or no such fade). For a program that can call it between frames, in tasks of their own.
+    bool warmOne();
     // One pass of the interactive loop (see above); false once it is over.
     bool loopOnce(bool pace = true);
     void quit() { quit_ = true; }

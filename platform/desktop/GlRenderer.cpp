@@ -613,6 +613,14 @@ GlRenderer::Picture* GlRenderer::picture(const engine::Texture* t) {
     return raw;
 }
 
+bool GlRenderer::warm(const engine::Texture* t) {
+    if (!t || !t->valid || t->fullPath.empty()) return false;
+    auto it = pictures_.find(t);
+    if (it != pictures_.end() && it->second->path == t->fullPath) return false;
+    picture(t);
+    return true;
+}
+
 void GlRenderer::prefetch(const std::set<const engine::Texture*>& pictures) {
     for (const engine::Texture* t : pictures) {
         if (!t || !t->valid || t->fullPath.empty() || prefetched_.count(t->fullPath)) continue;

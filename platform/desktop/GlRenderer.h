@@ -90,6 +90,10 @@ class GlRenderer : public engine::Renderer {
     // of each takes its pixels from there instead of decoding them itself.
     void prefetch(const std::set<const engine::Texture*>& pictures);
 
+    // Decodes and uploads a picture that is not in yet, between frames, so that its first draw finds it
+    // ready; true when there was that work to do.
+    bool warm(const engine::Texture* texture);
+
     // Every picture the nodes of this tree hold: sprites' pictures, particle pictures, clipping stencils'.
     static void collectPictures(const engine::Node* root, std::set<const engine::Texture*>& out);
 

@@ -117,6 +117,16 @@ void report(WebProgram& p, double workMs) {
     }
 }
 
+// Between the frames of a fade's first half, the incoming scene's small pictures are made ready one a task:
+// a page counts each long task against its responsiveness, and the frame that first shows the scene would
+// otherwise decode them all at once.
+bool warming = false;
+
+void warmNext(void*) {
+    warming = program->platform.warmOne();
+    if (warming) emscripten_async_call(warmNext, nullptr, 0);
+}
+
 void frame() {
     WebProgram& p = *program;
     const double start = emscripten_get_now();
@@ -131,6 +141,10 @@ void frame() {
         });
     }
     p.more.frame();
+    if (!warming && engine::Director::instance().isTransitioning()) {
+        warming = true;
+        emscripten_async_call(warmNext, nullptr, 0);
+    }
     report(p, work);
 }
 

@@ -1,5 +1,6 @@
 // The desktop platform on its own, driven as a program drives it, with an engine-only app (no game, no
-// host): the frame step, background and foreground, quitting the loop, and the screenshot.
+// host): the frame step, background and foreground, quitting the loop, the screenshot, and the incoming
+// scene's pictures made ready during a fade.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources/Resources.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/store/Store.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/Png.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -83,6 +87,56 @@ TEST(DesktopPlatform, AProgramDrivesAnEngineAppThroughTheStepAndTheLoop) {
     EXPECT_EQ(h, 128);
     plat.shutdown();
     EXPECT_EQ(d.getRenderer(), nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST(DesktopPlatform, AFadesFirstHalfMakesTheIncomingScenesSmallPicturesReadyOneACall) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::DesktopPlatform::Config c;
+    c.deviceWidth = 96;
+    c.deviceHeight = 128;
+    c.scripted = true;
+    platform::DesktopPlatform plat(c);
+    std::string err;
+    ASSERT_TRUE(plat.open(err)) << err;
+    std::string dir = platform::makeTempDir("stitchloft-platform-");
+    auto picture = [&](const std::string& name, int w, int h) {
+        ASSERT_EQ(platform::writePng(dir + name, w, h, std::vector<std::uint8_t>(w * h * 4, 200)), "");
+    };
+    picture("a.png", 8, 8);
+    picture("b.png", 16, 8);
+    picture("large.png", 400, 400);  // more than one call decodes ahead: left for its first draw
+    auto& res = engine::Resources::instance();
+    const auto paths = res.searchPaths();
+    res.setSearchPaths({dir});
+    CountingApp app;
+    engine::MemoryStore store;
+    auto& d = engine::Director::instance();
+    d.reset();
+    plat.provideServices();
+    d.setAudio(&plat.audio());
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    ASSERT_TRUE(plat.show(app, store, "", err)) << err;
+    plat.frame(1.0f / 60);
+    EXPECT_FALSE(plat.warmOne());  // no fade
+
+    engine::Scene* next = engine::Scene::create();
+    for (const char* name : {"b.png", "a.png", "large.png"}) next->addChild(engine::Sprite::create(name));
+    d.replaceScene(next, 1.0f);
+    EXPECT_FALSE(plat.warmOne());  // the fade has shown no frame yet
+    plat.frame(0.1f);
+    const int before = plat.renderer().stats().pictures;
+    EXPECT_TRUE(plat.warmOne());
+    EXPECT_TRUE(plat.warmOne());
+    EXPECT_FALSE(plat.warmOne());
+    EXPECT_EQ(plat.renderer().stats().pictures, before + 2);
+    plat.frame(0.5f);  // the incoming scene shown: the large one decoded at its draw
+    EXPECT_EQ(plat.renderer().stats().pictures, 3);
+    EXPECT_FALSE(plat.warmOne());
+
+    plat.shutdown();
+    res.setSearchPaths(paths);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
