@@ -40,23 +40,36 @@ struct CountingStore : engine::MemoryStore {
 
 }  // namespace
 
-TEST(DesktopPlatform, AProgramDrivesAnEngineAppThroughTheStepAndTheLoop) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);  // the first frame shown opens the audio device
-    platform::DesktopPlatform::Config c;
-    c.deviceWidth = 96;
-    c.deviceHeight = 128;
-    c.scripted = true;
-    platform::DesktopPlatform plat(c);
-    std::string err;
-    ASSERT_TRUE(plat.open(err)) << err;
+// A small scripted window (96 x 128) with the engine reset onto its services and the app launched.
+class DesktopPlatformTest : public ::testing::Test {
+protected:
+    DesktopPlatformTest() : plat(config()) {}
+    static platform::DesktopPlatform::Config config() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // the first frame shown opens the audio device
+        platform::DesktopPlatform::Config c;
+        c.deviceWidth = 96;
+        c.deviceHeight = 128;
+        c.scripted = true;
+        return c;
+    }
+    void launch(engine::KeyValueStore& store) {
+        ASSERT_TRUE(plat.open(err)) << err;
+        auto& d = engine::Director::instance();
+        d.reset();
+        plat.provideServices();
+        d.setAudio(&plat.audio());
+        d.setStore(&store);
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+    }
+    platform::DesktopPlatform plat;
     CountingApp app;
+    std::string err;
+};
+
+TEST_F(DesktopPlatformTest, AProgramDrivesAnEngineAppThroughTheStepAndTheLoop) {
     CountingStore store;
+    ASSERT_NO_FATAL_FAILURE(launch(store));
     auto& d = engine::Director::instance();
-    d.reset();
-    plat.provideServices();
-    d.setAudio(&plat.audio());
-    d.setStore(&store);
-    ASSERT_TRUE(app.applicationDidFinishLaunching());
     std::string dir = platform::makeTempDir("stitchloft-platform-");
     ASSERT_TRUE(plat.show(app, store, dir + "gl-program.bin", err)) << err;
 
@@ -91,15 +104,7 @@ TEST(DesktopPlatform, AProgramDrivesAnEngineAppThroughTheStepAndTheLoop) {
     std::filesystem::remove_all(dir, ec);
 }
 
-TEST(DesktopPlatform, AFadesFirstHalfMakesTheIncomingScenesSmallPicturesReadyOneACall) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    platform::DesktopPlatform::Config c;
-    c.deviceWidth = 96;
-    c.deviceHeight = 128;
-    c.scripted = true;
-    platform::DesktopPlatform plat(c);
-    std::string err;
-    ASSERT_TRUE(plat.open(err)) << err;
+TEST_F(DesktopPlatformTest, AFadesFirstHalfMakesTheIncomingScenesSmallPicturesReadyOneACall) {
     std::string dir = platform::makeTempDir("stitchloft-platform-");
     auto picture = [&](const std::string& name, int w, int h) {
         ASSERT_EQ(platform::writePng(dir + name, w, h, std::vector<std::uint8_t>(w * h * 4, 200)), "");
@@ -110,13 +115,9 @@ TEST(DesktopPlatform, AFadesFirstHalfMakesTheIncomingScenesSmallPicturesReadyOne
     auto& res = engine::Resources::instance();
     const auto paths = res.searchPaths();
     res.setSearchPaths({dir});
-    CountingApp app;
     engine::MemoryStore store;
+    ASSERT_NO_FATAL_FAILURE(launch(store));
     auto& d = engine::Director::instance();
-    d.reset();
-    plat.provideServices();
-    d.setAudio(&plat.audio());
-    ASSERT_TRUE(app.applicationDidFinishLaunching());
     ASSERT_TRUE(plat.show(app, store, "", err)) << err;
     plat.frame(1.0f / 60);
     EXPECT_FALSE(plat.warmOne());  // no fade
