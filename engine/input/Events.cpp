@@ -52,13 +52,22 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
     contact_.push_back(std::move(l));
 }
 
+namespace {
+
 // A removed listener forgets its node: a delivery under way still holds the listener, and the node may be
 // freed before that delivery reaches it.
+template <class Listener>
+void forget(Listener& l) {
+    l.removed = true;
+    l.node = nullptr;
+}
+
+}  // namespace
+
 void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTouchOneByOne>& l) {
     if (!l) return;
-    l->removed = true;
     NodeListeners* own = listenersOf(l->node);
-    l->node = nullptr;
+    forget(*l);
     if (!own) return;
     touchCount_ -= std::erase(own->touch, l);
     ordered_.reset();
@@ -68,16 +77,12 @@ void EventDispatcher::removeEventListener(const std::shared_ptr<EventListenerTou
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     NodeListeners* own = listenersOf(node);
     if (!own) return;
-    for (auto& l : own->touch) {
-        l->removed = true;
-        l->node = nullptr;
-    }
+    for (auto& l : own->touch) forget(*l);
     touchCount_ -= own->touch.size();
     ordered_.reset();
     auto mine = [node](auto& l) {
         if (l->node != node) return false;
-        l->removed = true;
-        l->node = nullptr;
+        forget(*l);
         return true;
     };
     if (own->keys) std::erase_if(keys_, mine);
@@ -204,22 +209,13 @@ void EventDispatcher::keyReleased(KeyCode k) { deliverKey(k, true); }
 
 void EventDispatcher::clear() {
     byNode_.forEach([](NodeListeners& own) {
-        for (auto& l : own.touch) {
-            l->removed = true;
-            l->node = nullptr;
-        }
+        for (auto& l : own.touch) forget(*l);
     });
     byNode_.clear();
     touchCount_ = 0;
-    for (auto& l : keys_) {
-        l->removed = true;
-        l->node = nullptr;
-    }
+    for (auto& l : keys_) forget(*l);
     keys_.clear();
-    for (auto& l : contact_) {
-        l->removed = true;
-        l->node = nullptr;
-    }
+    for (auto& l : contact_) forget(*l);
     contact_.clear();
     ordered_.reset();
 }
