@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
@@ -57,9 +58,8 @@ float factor(std::uint32_t f, const Px& src) {
 // Draws the commands it is given into a pixel buffer; y up in the canvas, top row first in the buffer.
 class Raster : public engine::Renderer {
   public:
-    Raster(int w, int h, engine::Size canvas, std::map<std::string, Decoded>& pictures)
-        : w_(w), h_(h), sx_(w / canvas.width), sy_(h / canvas.height), px_(static_cast<std::size_t>(w) * h),
-          pictures_(pictures) {
+    Raster(int w, int h, engine::Size canvas)
+        : w_(w), h_(h), sx_(w / canvas.width), sy_(h / canvas.height), px_(static_cast<std::size_t>(w) * h) {
         for (Px& p : px_) p.a = 1;  // opaque black
     }
     void beginFrame() override {}
@@ -190,17 +190,13 @@ class Raster : public engine::Renderer {
     std::vector<Px> px_;  // bottom row first
     std::vector<Clip> clips_;
     int masking_ = 0;
-    std::map<std::string, Decoded>& pictures_;
+    // Each picture decoded once an image, by its path, and let go with it: kept, every picture a photo
+    // ever showed (each dress, each sticker, each photo's framed copy) would stay in memory for as long as
+    // the simulator runs.
+    std::map<std::string, Decoded> pictures_;
 };
 
 }  // namespace
-
-struct HeadlessRenderer::Pictures {
-    std::map<std::string, Decoded> byPath;
-};
-
-HeadlessRenderer::HeadlessRenderer() : pictures_(std::make_unique<Pictures>()) {}
-HeadlessRenderer::~HeadlessRenderer() = default;
 
 bool HeadlessRenderer::drawToImage(int width, int height, engine::Size canvas,
                                    const std::function<void(engine::Renderer&)>& draw, engine::PixelImage& out,
@@ -209,12 +205,9 @@ bool HeadlessRenderer::drawToImage(int width, int height, engine::Size canvas,
         error = "an image of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be drawn";
         return false;
     }
-    Raster raster(width, height, canvas, pictures_->byPath);
+    Raster raster(width, height, canvas);
     draw(raster);
     raster.read(out);
-    // What one image decoded goes with it: kept, every picture a photo ever showed (each dress, each
-    // sticker, each photo's framed copy) would stay in memory for as long as the simulator runs.
-    pictures_->byPath.clear();
     return true;
 }
 

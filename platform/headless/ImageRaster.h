@@ -5,8 +5,6 @@
 // draws whole): the images the game takes off screen (photos) hold neither, and headless images are for
 // checking what is drawn where, not how it looks to the pixel.
 #pragma once
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +15,9 @@ namespace platform {
 // The null renderer with images: frames are counted as before, drawToImage() draws for real.
 class HeadlessRenderer : public engine::NullRenderer {
   public:
-    HeadlessRenderer();
-    ~HeadlessRenderer() override;
     bool drawToImage(int width, int height, engine::Size canvas,
                      const std::function<void(engine::Renderer&)>& draw, engine::PixelImage& out,
                      std::string& error) override;
-
-  private:
-    struct Pictures;
-    std::unique_ptr<Pictures> pictures_;
 };
 
 }  // namespace platform
