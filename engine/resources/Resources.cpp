@@ -50,18 +50,19 @@ std::string Resources::fullPathFor(const std::string& name) const {
 }
 
 void Resources::mount(const std::string& dir, std::shared_ptr<const ResourceSource> source) {
+    const std::string folder = withSlash(dir);
     {
         std::lock_guard<std::mutex> lock(mountsMutex_);
         if (source)
-            mounts_[withSlash(dir)] = std::move(source);
+            mounts_[folder] = std::move(source);
         else
-            mounts_.erase(withSlash(dir));
+            mounts_.erase(folder);
     }
     clearCache();
     // Pictures found on disk in that folder come from the source now.
-    for (auto& [name, tex] : textures_)
-        if (tex->valid && tex->fullPath.compare(0, withSlash(dir).size(), withSlash(dir)) == 0)
-            resolvePicture(*tex, *this, !name.empty() && name[0] == '\n' ? name.substr(1) : "");
+    for (auto& [key, tex] : textures_)
+        if (tex->valid && tex->fullPath.compare(0, folder.size(), folder) == 0)
+            resolvePicture(*tex, *this, fileOfKey(key));
 }
 
 std::shared_ptr<const ResourceSource> Resources::sourceFor(const std::string& fullPath,
@@ -214,29 +215,26 @@ void resolvePicture(Texture& tex, const Resources& res, const std::string& fullP
     }
 }
 
-const Texture* Resources::texture(const std::string& name) {
-    auto it = textures_.find(name);
-    if (it != textures_.end()) return it->second.get();
-    auto tex = std::make_unique<Texture>();
-    tex->name = name;
-    resolvePicture(*tex, *this, "");
-    const Texture* raw = tex.get();
-    textures_[name] = std::move(tex);
-    return raw;
-}
-
-const Texture* Resources::fileTexture(const std::string& fullPath) {
-    // Kept apart from names along the search paths: a bare name never holds a '\n'.
-    const std::string key = "\n" + fullPath;
+const Texture* Resources::cachedTexture(const std::string& key, std::string name) {
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second.get();
     auto tex = std::make_unique<Texture>();
-    const std::size_t slash = fullPath.rfind('/');
-    tex->name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
-    resolvePicture(*tex, *this, fullPath);
+    tex->name = std::move(name);
+    resolvePicture(*tex, *this, fileOfKey(key));
     const Texture* raw = tex.get();
     textures_[key] = std::move(tex);
     return raw;
+}
+
+const Texture* Resources::texture(const std::string& name) { return cachedTexture(name, name); }
+
+const Texture* Resources::fileTexture(const std::string& fullPath) {
+    const std::size_t slash = fullPath.rfind('/');
+    return cachedTexture(kFileKey + fullPath, slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
+}
+
+std::string Resources::fileOfKey(const std::string& key) {
+    return !key.empty() && key[0] == kFileKey ? key.substr(1) : std::string();
 }
 
 void Resources::clearCache() {
@@ -244,7 +242,7 @@ void Resources::clearCache() {
     // are looked up again in place, so files that appeared since (an unpacked archive) are found.
     areas_.clear();
     for (auto& [name, tex] : textures_)
-        if (!tex->valid) resolvePicture(*tex, *this, !name.empty() && name[0] == '\n' ? name.substr(1) : "");
+        if (!tex->valid) resolvePicture(*tex, *this, fileOfKey(name));
 }
 
 bool isBareFileName(const std::string& name) {

@@ -93,6 +93,12 @@ class Resources {
   private:
     // The areas named in a directory's table, read once.
     const std::map<std::string, Areas>& pictureAreas(const std::string& dir) const;
+    // Pictures are cached by name, and those asked for by their file (fileTexture) by kFileKey and the full
+    // path: a bare name never holds a '\n', so the two never meet.
+    static constexpr char kFileKey = '\n';
+    const Texture* cachedTexture(const std::string& key, std::string name);
+    // The file a cache key names: the full path of a picture asked for by its file, "" for one by name.
+    static std::string fileOfKey(const std::string& key);
     // Finds the picture's file: `fullPath` when not empty, else along the search paths.
     friend void resolvePicture(Texture& tex, const Resources& res, const std::string& fullPath);
     std::vector<std::string> paths_;
