@@ -1,3 +1,4 @@
+#include "game/kit/PlayScene.h"
 #include "game/scenes/album/Album.h"
 
 #include <algorithm>
@@ -33,11 +34,6 @@ constexpr float kGrow = 0.35f, kShrink = 0.25f;
 constexpr float kShownScale = 0.78f;
 constexpr float kBorder = 18;  // the full-screen photo's white border, in its own pixels
 constexpr Vec2 kRemoveAt{-80, 60}, kShareAt{-210, 60};  // from the bottom-right corner
-
-void pressBounce(engine::Node* button) {
-    button->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
-}
 
 engine::Button* roundButton(engine::Node* parent, const char* picture, Vec2 at, int z) {
     engine::Button* b = engine::Button::create(picture, picture);
