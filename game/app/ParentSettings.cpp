@@ -5,17 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
 #include "game/app/GameState.h"
+#include "game/bridge/AppSettings.h"
 
 namespace game {
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-    const char* ws = " \t\r\n";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

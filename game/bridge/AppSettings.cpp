@@ -5,15 +5,13 @@
 
 namespace game {
 
-namespace {
-std::string trim(const std::string& s) {
+std::string trimmed(const std::string& s) {
     const char* ws = " \t\r\n";
     auto b = s.find_first_not_of(ws);
     if (b == std::string::npos) return "";
     auto e = s.find_last_not_of(ws);
     return s.substr(b, e - b + 1);
 }
-}  // namespace
 
 std::map<std::string, std::string> parseSettings(const std::string& text) {
     std::map<std::string, std::string> out;
@@ -21,12 +19,12 @@ std::map<std::string, std::string> parseSettings(const std::string& text) {
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = trim(text.substr(pos, end - pos));
+        std::string line = trimmed(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        out[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+        out[trimmed(line.substr(0, eq))] = trimmed(line.substr(eq + 1));
     }
     return out;
 }

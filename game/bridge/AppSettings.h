@@ -11,5 +11,7 @@ namespace game {
 std::map<std::string, std::string> parseSettings(const std::string& text);
 // The value of `key` in the settings file found along the resource search paths; "" when missing.
 std::string appSetting(const std::string& key);
+// `s` without the blanks (spaces, tabs, line ends) at either end.
+std::string trimmed(const std::string& s);
 
 }  // namespace game

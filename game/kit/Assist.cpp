@@ -1,7 +1,6 @@
 #include "game/kit/Assist.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/scene/Button.h"
 #include "engine/scene/ScrollView.h"
@@ -15,13 +14,6 @@ using engine::Vec2;
 bool assistOn() {
     return ASSIST_MODE == 1;
 }
-
-namespace {
-float distance(Vec2 a, Vec2 b) {
-    const Vec2 d = b - a;
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
-}  // namespace
 
 std::pair<engine::Button*, engine::Button*> addPageArrows(engine::ScrollView* list, engine::Node* parent,
                                                          Vec2 towardsStart, Vec2 towardsEnd, float scale, int z) {
@@ -96,7 +88,7 @@ void AssistTouches::began(const engine::Touch& t) {
 void AssistTouches::moved(const engine::Touch& t) {
     if (t.id != realId_) return;
     finger_ = t.location;
-    farthest_ = std::max(farthest_, distance(t.start, t.location));
+    farthest_ = std::max(farthest_, t.start.distance(t.location));
     if (gliding_) {
         glideTo_ = t.location;  // the glide follows the finger
         return;
@@ -129,7 +121,7 @@ void AssistTouches::ended(const engine::Touch& t) {
 void AssistTouches::step(float dt, bool holdMoves) {
     if (gliding_) {
         const Vec2 from = held_.location;
-        const float left = distance(from, glideTo_), go = kGlideSpeed * dt;
+        const float left = from.distance(glideTo_), go = kGlideSpeed * dt;
         if (left <= go) {
             gliding_ = false;
             toScene(scene_.moved, glideTo_);

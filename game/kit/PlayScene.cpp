@@ -218,8 +218,7 @@ void PlayScene::resumeTouches() {
 
 void PlayScene::go(engine::Button* button, const std::string& target, float fade) {
     Bridge_Mp3::Tap_Method(1);
-    button->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
+    pressBounce(button);
     button->setTouchEnabled(false);
     if (target.empty() || !replaceWith(target, fade)) {
         button->setTouchEnabled(true);
@@ -242,6 +241,11 @@ void PlayScene::goNext(engine::Button* button) {
 
 void PlayScene::SCALE_START(engine::Node* node) {
     buttonPulse(node);
+}
+
+void pressBounce(engine::Node* button) {
+    button->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
 }
 
 void buttonPulse(engine::Node* node) {

@@ -211,5 +211,7 @@ class PlayScene : public engine::Layer {
 engine::Node* makeParticles(const std::string& file);
 // The button pulse of SCALE_START (button form), for scenes that are no PlayScene.
 void buttonPulse(engine::Node* node);
+// A button's press: down to (0.8, SCALE_Y - 0.2) and back to (1, SCALE_Y) over 0.2 s each, as the go callback's.
+void pressBounce(engine::Node* button);
 
 }  // namespace game

@@ -163,6 +163,15 @@ bool writeReplacing(const std::string& path, const std::vector<std::uint8_t>& by
     return true;
 }
 
+// Writes the album's small copy of `photo` to `path` in the cache folder `cache`, making the folder when
+// missing; false when it cannot.
+bool writeThumbnail(const engine::PixelImage& photo, const std::string& cache, const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    std::vector<std::uint8_t> small;
+    return encodePng(shrink(photo, PhotoFolder::kThumbnailDivisor), {}, small).empty() && writeReplacing(path, small);
+}
+
 void readText(png_structp png, png_infop info, FILE* f, png_textp* text, int* count) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         *count = 0;
@@ -319,12 +328,7 @@ std::string PhotoFolder::keep(const engine::PixelImage& photo, const game::Photo
     if (!why.empty()) return "the photo cannot be written in " + folder_ + " (" + why + ")";
 
     game::Photo p{name, folder_ + name, ""};
-    if (!cache_.empty()) {
-        fs::create_directories(cache_, ec);
-        std::vector<std::uint8_t> small;
-        if (encodePng(shrink(photo, kThumbnailDivisor), {}, small).empty() && writeReplacing(cache_ + name, small))
-            p.thumbnail = cache_ + name;
-    }
+    if (!cache_.empty() && writeThumbnail(photo, cache_, cache_ + name)) p.thumbnail = cache_ + name;
     if (p.thumbnail.empty()) p.thumbnail = p.file;  // the album shows it shrunk
     if (kept) *kept = p;
     removeOldest();
@@ -363,11 +367,7 @@ std::string PhotoFolder::thumbnailFor(const Entry& e) {
                         "photos: " + path + " cannot be read (" + why + "); the album leaves it out");
         return "";
     }
-    std::error_code ec;
-    fs::create_directories(cache_, ec);
-    std::vector<std::uint8_t> small;
-    if (encodePng(shrink(full, kThumbnailDivisor), {}, small).empty() && writeReplacing(thumb, small)) return thumb;
-    return path;
+    return writeThumbnail(full, cache_, thumb) ? thumb : path;
 }
 
 std::vector<game::Photo> PhotoFolder::list() {

@@ -1,3 +1,4 @@
+#include "game/kit/PlayScene.h"
 #include "game/scenes/album/Album.h"
 
 #include <algorithm>
@@ -34,9 +35,14 @@ constexpr float kShownScale = 0.78f;
 constexpr float kBorder = 18;  // the full-screen photo's white border, in its own pixels
 constexpr Vec2 kRemoveAt{-80, 60}, kShareAt{-210, 60};  // from the bottom-right corner
 
-void pressBounce(engine::Node* button) {
-    button->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
+// The wall's rows for `photos` photos, the last one maybe not full.
+int rowCount(std::size_t photos) {
+    return static_cast<int>((photos + Album::kColumns - 1) / Album::kColumns);
+}
+
+// The scale that makes a full-size photo as small as its thumbnail in a frame.
+float inFrameScale(const engine::Node* photo) {
+    return kThumbInFrame / std::max(1.0f, photo->getContentSize().width);
 }
 
 engine::Button* roundButton(engine::Node* parent, const char* picture, Vec2 at, int z) {
@@ -95,7 +101,7 @@ void Album::buildEmpty() {
 
 void Album::buildWall() {
     const float W = winSize_.width, viewHeight = winSize_.height - kWallTop;
-    const int rows = static_cast<int>((photos_.size() + kColumns - 1) / kColumns);
+    const int rows = rowCount(photos_.size());
     wall_ = engine::ScrollView::create();
     wall_->setDirection(engine::ScrollDirection::Vertical);
     wall_->setContentSize({W, viewHeight});
@@ -143,7 +149,7 @@ void Album::update(float) {
     const float innerHeight = wall_->getInnerContainerSize().height;
     const float viewHeight = wall_->getContentSize().height;
     const float fromTop = innerHeight - viewHeight + wall_->getInnerContainer()->getPositionY();
-    const int rows = static_cast<int>((photos_.size() + kColumns - 1) / kColumns);
+    const int rows = rowCount(photos_.size());
     const int first = std::max(0, static_cast<int>(std::floor((fromTop - kTopMargin) / kRowPitch)) - kRowsAround);
     const int last =
         std::min(rows - 1, static_cast<int>(std::floor((fromTop + viewHeight - kTopMargin) / kRowPitch)) + kRowsAround);
@@ -188,9 +194,8 @@ void Album::showPhoto(std::size_t i) {
 
     // It grows out of its frame to most of the screen.
     shown_ = engine::Sprite::createFromFile(photos_[i].file);
-    const float thumbScale = kThumbInFrame / std::max(1.0f, shown_->getContentSize().width);
     shown_->setPosition(frameOnCanvas(i));
-    shown_->setScale(thumbScale);
+    shown_->setScale(inFrameScale(shown_));
     viewer_->addChild(shown_, 1);
     // a white border round it, as a print has
     engine::Sprite* border = engine::Sprite::create("Photo_Flash.png");
@@ -226,10 +231,9 @@ void Album::closePhoto() {
     engine::Node* viewer = viewer_;
     viewer_ = nullptr;
     // Back into its frame, then the view goes.
-    const float thumbScale = kThumbInFrame / std::max(1.0f, shown_->getContentSize().width);
     shown_->stopAllActions();
     shown_->runAction(engine::Spawn::create({engine::MoveTo::create(kShrink, frameOnCanvas(shownIndex_)),
-                                             engine::ScaleTo::create(kShrink, thumbScale)}));
+                                             engine::ScaleTo::create(kShrink, inFrameScale(shown_))}));
     shown_ = nullptr;
     engine::Director::instance().getEventDispatcher().removeEventListenersForTarget(viewer);
     viewer->runAction(engine::Sequence::create({engine::DelayTime::create(kShrink), engine::RemoveSelf::create()}));

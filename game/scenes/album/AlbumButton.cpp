@@ -1,3 +1,4 @@
+#include "game/kit/PlayScene.h"
 #include "game/scenes/album/AlbumButton.h"
 
 #include "engine/action/Action.h"
@@ -22,8 +23,7 @@ engine::Button* addAlbumButton(engine::Node& title, std::function<bool()> live) 
         if (live && !live()) return;
         Bridge_Mp3::Tap_Method(1);
         button->setTouchEnabled(false);
-        button->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f),
-                                                    engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
+        pressBounce(button);
         if (!replaceWith("Album", kFade)) button->setTouchEnabled(true);
     });
     return b;

@@ -1,3 +1,4 @@
+#include "game/kit/PlayScene.h"
 #include "game/scenes/album/PhotoCamera.h"
 
 #include "engine/action/Action.h"
@@ -47,11 +48,6 @@ class CameraFollow : public engine::Node {
     engine::Button* camera_ = nullptr;
     engine::Node* beside_ = nullptr;
 };
-
-void pressBounce(engine::Node* button) {
-    button->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
-}
 
 void flash(engine::Scene& scene) {
     const engine::Size win = engine::Director::instance().getWinSize();

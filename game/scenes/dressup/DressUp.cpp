@@ -75,12 +75,6 @@ constexpr float kUnlockAfter = 1.0f, kUnlockAfterFarewell = 2.0f;
 
 constexpr int kChatWelcome = 5;
 
-// A button's press: down to (0.8, SCALE_Y - 0.2) and back over 0.2 s each.
-void pressBounce(engine::Node* button) {
-    button->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
-}
-
 // A picture's press: down to 0.9 and back over 0.2 s each.
 void pressPulse(engine::Node* node) {
     node->runAction(

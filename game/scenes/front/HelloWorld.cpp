@@ -1,3 +1,4 @@
+#include "game/kit/PlayScene.h"
 #include "game/scenes/front/HelloWorld.h"
 
 #include <cstdio>
@@ -118,11 +119,6 @@ bool HelloWorld::init() {
 
     Title_Act_Start();
     return true;
-}
-
-void HelloWorld::pressBounce(engine::Button* b) {
-    b->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.2f, 0.8f, SCALE_Y - 0.2f), engine::ScaleTo::create(0.2f, 1.0f, SCALE_Y)}));
 }
 
 void HelloWorld::setTitleButtonsTouchable(bool on) {

@@ -42,7 +42,6 @@ class HelloWorld : public engine::Layer {
   private:
     void onKeyReleased(engine::KeyCode key, engine::Event* event);
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
-    void pressBounce(engine::Button* b);
     void setTitleButtonsTouchable(bool on);
     void openGate(engine::Button* from, int purpose);
     void gateClosed();
