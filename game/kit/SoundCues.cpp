@@ -116,6 +116,10 @@ void resetVoices() {
     voice = Voice{};
 }
 
+void applyMusicSwitch() {
+    audio().setBackgroundMusicVolume(TUNE_ON == 1 ? 0.5f : 0.0f);
+}
+
 void stopLeftoverVoices() {
     audio().stopEffect(ItemSound);
     if (ItemSound == voice.line) {

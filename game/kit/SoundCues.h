@@ -40,6 +40,9 @@ void praise(const std::string& file, unsigned* keep = nullptr);
 // Seconds the sound file plays (read from the file once; 0 when it cannot be read).
 double soundSeconds(const std::string& file);
 
+// Sets the music's volume from the grown-ups' music switch (TUNE_ON): half volume when on, silent when off.
+void applyMusicSwitch();
+
 // Forgets the line and praise word in progress (a fresh simulator run, tests).
 void resetVoices();
 

@@ -85,8 +85,7 @@ void Parent_Corner::flip(std::size_t index) {
     b->setScale(1);
     b->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, 0.9f), engine::ScaleTo::create(0.1f, 1)}));
     Bridge_Mp3::Tap_Method(1);
-    if (t.value == &TUNE_ON)
-        engine::Director::instance().audio().setBackgroundMusicVolume(TUNE_ON == 1 ? 0.5f : 0.0f);
+    if (t.value == &TUNE_ON) applyMusicSwitch();
     if (const ParentSetting* s = parentSettingFor(t.value)) keepParentSetting(engine::Director::instance().store(), *s);
 }
 

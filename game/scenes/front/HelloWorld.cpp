@@ -33,7 +33,7 @@ bool HelloWorld::init() {
     auto& audio = d.audio();
     if (MUSIC == 1) {
         audio.playBackgroundMusic("BG_S11.mp3", true);
-        audio.setBackgroundMusicVolume(TUNE_ON == 1 ? 0.5f : 0.0f);
+        applyMusicSwitch();
     }
     auto keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode k, engine::Event* e) { onKeyReleased(k, e); };
