@@ -35,6 +35,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from chromium import Chromium, BrowserError  # noqa: E402
+from site_test import Quiet, serve  # noqa: E402
 
 PLAY = (558, 574)  # the title's Play button, page pixels
 WINDOW = 3.0       # seconds measured per scene
@@ -70,7 +71,7 @@ COUNT_FRAMES_JS = """(() => { if (window.benchFrames === undefined) { window.ben
   const f = () => { window.benchFrames++; requestAnimationFrame(f); }; requestAnimationFrame(f); } return 1; })()"""
 
 
-class Served(http.server.SimpleHTTPRequestHandler):
+class Served(Quiet):
     """A static host: files as they are, gzip -9 when the browser takes it, a 304 for a copy still fresh."""
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
     packed = {}  # (path, mtime) -> gzip bytes
@@ -103,15 +104,6 @@ class Served(http.server.SimpleHTTPRequestHandler):
         self.send_header("Last-Modified", self.date_time_string(int(st.st_mtime)))
         self.end_headers()
         self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Served, directory=directory))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def load():
@@ -338,7 +330,7 @@ def main():
     bare_dir = tempfile.mkdtemp(prefix="stitchloft-bare-")
     with open(os.path.join(bare_dir, "index.html"), "w") as f:
         f.write(BARE_HTML)
-    game_server, bare_server = serve(site), serve(bare_dir)
+    game_server, bare_server = serve(site, Served), serve(bare_dir, Served)
     url = "http://127.0.0.1:%d/index.html?seed=1" % game_server.server_address[1]
     bare_url = "http://127.0.0.1:%d/index.html" % bare_server.server_address[1]
     binary = a.chromium

@@ -12,19 +12,17 @@ made; and a page opened as a file, without WebGL, with a file missing or without
 Prints one line per check and closes with "web app: N passed, N failed"; the exit status is 1 when any
 failed. Screenshots of the messages go to --out."""
 import argparse
-import functools
-import http.server
 import json
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, BrowserError  # noqa: E402
+import site_test  # noqa: E402
 from site_test import Run, write_console  # noqa: E402
 import stamp  # noqa: E402
 
@@ -80,11 +78,8 @@ class Site:
     """The site served from a folder of a fresh web root on one port of 127.0.0.1; stop() and start() again
     keep the port (the worker and the store belong to it)."""
 
-    class Quiet(http.server.SimpleHTTPRequestHandler):
+    class Quiet(site_test.Quiet):
         served = None  # path -> how many times its whole file was sent
-
-        def log_message(self, *args):
-            pass
 
         def log_request(self, code="-", size="-"):
             if str(code) == "200":
@@ -101,10 +96,8 @@ class Site:
 
     def start(self):
         self.Quiet.served = self.served
-        handler = functools.partial(self.Quiet, directory=self.root)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), handler)
+        self.server = site_test.serve(self.root, self.Quiet, self.port)
         self.port = self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def stop(self):
         self.server.shutdown()

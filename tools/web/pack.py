@@ -16,6 +16,10 @@ import os
 import shutil
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stamp  # noqa: E402
+
 # The scenes whose pictures come first (the title's own and what opens from it: the album and the grown-ups'
 # corner, whose buttons it shows), and the later ones in the order a visit reaches them.
 FIRST = ("kit", "front", "customer", "wear", "album", "corner")
@@ -73,16 +77,7 @@ def main():
         for n in os.listdir(out):
             if n not in firsts:
                 os.remove(os.path.join(out, n))
-    names_file = os.path.join(a.first, "files.txt")
-    text = "\n".join(listed) + "\n"
-    try:
-        with open(names_file) as f:
-            same = f.read() == text
-    except OSError:
-        same = False
-    if not same:
-        with open(names_file, "w") as f:
-            f.write(text)
+    stamp.write(os.path.join(a.first, "files.txt"), ("\n".join(listed) + "\n").encode())
     more.sort()
     index, at = [], 0
     tmp = a.more_data + ".tmp"
