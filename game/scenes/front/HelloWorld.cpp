@@ -83,7 +83,7 @@ bool HelloWorld::init() {
     addAlbumButton(*this, [this] { return buttonsLive(); });
     cornerButton_ = button("BTN_Corner.png", {w - 80, winSize_.height - 64});  // the parent's corner
 
-    playButton_->addClickEventListener([this](engine::Button* b) {
+    playButton_->addClickEventListener([](engine::Button* b) {
         Bridge_Mp3::Tap_Method(2);
         b->setTouchEnabled(false);
         pressBounce(b);
